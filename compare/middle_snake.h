@@ -1,0 +1,23 @@
+// compare/middle_snake.h - the bidirectional middle-snake search.
+#ifndef COMPARE_MIDDLE_SNAKE_H_
+#define COMPARE_MIDDLE_SNAKE_H_
+
+#include <cstdint>
+
+#include "run/run_state.h"
+
+// Searches the region of sentences a + 1..c of f1 against b + 1..d of f2
+// (a <= c, b <= d) from both ends at once, and stores the snake on which the
+// searches met: sentences x_start + 1..x_end of f1 equal y_start + 1..y_end
+// of f2. Returns the edit level of the meeting, or N + M when one side of
+// the region is empty. Uses the run's diagonal vectors.
+std::int16_t find_middle_snake(sentence_number a, sentence_number b,
+                               sentence_number c, sentence_number d,
+                               sentence_number* x_start,
+                               sentence_number* y_start,
+                               sentence_number* x_end, sentence_number* y_end);
+
+// Puts the search poll counter back as at program start (for tests).
+void reset_search_poll_counter();
+
+#endif  // COMPARE_MIDDLE_SNAKE_H_

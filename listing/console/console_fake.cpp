@@ -1,0 +1,88 @@
+// listing/console/console_fake.cpp - a recording console for unit tests:
+// output is kept for inspection and copied to standard error (so death-test
+// patterns can match), keys come from a script.
+#include "listing/console/console.h"
+#include "listing/console/console_fake.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string recorded;
+std::string keys;
+std::size_t next_key;
+int screen_rows = 25;
+int terminal = 1;
+int polls;
+int attribute = 0x07;
+
+void record(const std::string& text) {
+  recorded += text;
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+}  // namespace
+
+const std::string& fake_console_output() { return recorded; }
+
+void fake_console_reset(const std::string& key_script, int rows,
+                        int has_terminal) {
+  recorded.clear();
+  keys = key_script;
+  next_key = 0;
+  screen_rows = rows;
+  terminal = has_terminal;
+  polls = 0;
+  attribute = 0x07;
+}
+
+int fake_console_polls() { return polls; }
+
+int stdout_is_console() { return 0; }
+void console_open(int) {}
+int console_has_terminal() { return terminal; }
+int console_rows() { return screen_rows; }
+
+void console_write(const char* text) { record(text); }
+
+void console_print(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  char small[1];
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  std::string text(n > 0 ? static_cast<std::size_t>(n) + 1 : 1, '\0');
+  std::vsnprintf(&text[0], text.size(), format, copy);
+  va_end(copy);
+  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  record(text);
+}
+
+void console_putc(int c) { record(std::string(1, static_cast<char>(c))); }
+
+void console_clear_eol() { record("<eol>"); }
+
+void console_set_attr(int a) {
+  attribute = a;
+  char text[16];
+  std::snprintf(text, sizeof text, "<attr %02X>", a & 0xFF);
+  record(text);
+}
+
+int console_get_attr() { return attribute; }
+
+// An exhausted script reads as ESC, as end of input does on a terminal.
+int console_getkey() {
+  if (next_key < keys.size()) return static_cast<unsigned char>(keys[next_key++]);
+  return 27;
+}
+
+int console_key_waiting() { return terminal && next_key < keys.size(); }
+
+void console_catch_break(int) {}
+
+void poll_break() { ++polls; }

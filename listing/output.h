@@ -1,0 +1,20 @@
+// listing/output.h - the listing's output channel: the pager on the console,
+// standard output otherwise; and the status line.
+#ifndef LISTING_OUTPUT_H_
+#define LISTING_OUTPUT_H_
+
+// Reads the normal text attribute and derives the prompt attribute from it.
+void set_up_console_attributes();
+
+// Sends listing text to the pager in console mode, else to standard output
+// (a failed write ends the run with the output error).
+void emit_text(const char* text);
+
+// Pages one byte of listing text on the console.
+void pager_put(int c);
+
+// Shows `text` on the status line when it differs from what is shown; ""
+// clears it. Texts past 79 characters are cut to 79.
+void show_status(const char* text);
+
+#endif  // LISTING_OUTPUT_H_

@@ -1,0 +1,24 @@
+// listing/report.h - turns match runs into the entries of the listing.
+#ifndef LISTING_REPORT_H_
+#define LISTING_REPORT_H_
+
+#include "run/run_state.h"
+
+// Opens f1 and f2 again for the listing pass.
+void open_listing_files();
+
+// Takes the match run a..c of f1 = b..d of f2 (empty when c = a - 1 and
+// d = b - 1) and lists the gap since the previous run, and with -a the run
+// itself. Runs arrive in file order without overlap; the first starts at
+// sentence 1 of both files and the last ends at n1 and n2.
+void report_match(sentence_number a, sentence_number b, sentence_number c,
+                  sentence_number d);
+
+// Lays out sentences first..last of f1 (which = 0) or f2 (which = 1).
+void print_sentence_range(int which, sentence_number first,
+                          sentence_number last);
+
+// Closes both listing files and clears the status line.
+void close_listing_files();
+
+#endif  // LISTING_REPORT_H_

@@ -1,0 +1,123 @@
+// listing/standard_output.cpp - standard output as a checked text stream.
+#include "listing/standard_output.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "run/fatal_error.h"
+
+namespace {
+
+constexpr std::size_t block_size = 8192;
+
+char block[block_size];
+std::size_t block_used;
+int buffered;     // 1 when standard output is not the console
+int output_dead;  // 1 after a failed write: nothing more is attempted
+
+// Writes all of `data` to descriptor 1, retrying interrupted and partial
+// writes. Returns 1, or 0 with errno set.
+int write_all(const char* data, std::size_t length) {
+  while (length > 0) {
+    ssize_t n = write(1, data, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return 0;
+    }
+    data += n;
+    length -= static_cast<std::size_t>(n);
+  }
+  return 1;
+}
+
+// A reader that went away (`kesta a b | head -1`) ends the run as it ends
+// any filter, even when the parent ignored SIGPIPE.
+[[noreturn]] void end_on_closed_pipe() {
+  std::signal(SIGPIPE, SIG_DFL);
+  std::raise(SIGPIPE);
+  _exit(1);
+}
+
+// Sends what the block holds. Returns 1, or 0 when the write failed.
+int send_block(int checked) {
+  std::size_t length = block_used;
+  block_used = 0;
+  if (output_dead || length == 0) return 1;
+  if (write_all(block, length)) return 1;
+  output_dead = 1;
+  if (checked && errno == EPIPE) end_on_closed_pipe();
+  return 0;
+}
+
+void put_translated(const char* text, std::size_t length, int checked) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (block_used + 2 > block_size) {
+      if (!send_block(checked) && checked) {
+        fatal_error("Error - output failed, disk probably full", false);
+      }
+    }
+    if (text[i] == '\n') block[block_used++] = '\r';
+    block[block_used++] = text[i];
+  }
+  // Unbuffered: each write reaches the console before any later direct
+  // console output.
+  if (!buffered && !send_block(checked) && checked) {
+    fatal_error("Error - output failed, disk probably full", false);
+  }
+}
+
+void write_out_at_exit() { send_block(0); }
+
+}  // namespace
+
+void set_up_standard_output(int console_mode) {
+  buffered = !console_mode;
+  std::atexit(write_out_at_exit);
+}
+
+void write_standard_output(const char* text, std::size_t length) {
+  put_translated(text, length, 1);
+}
+
+void write_standard_output(const char* text) {
+  put_translated(text, std::strlen(text), 1);
+}
+
+void print_standard_output(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  char small[256];
+  int n = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  if (n < 0) {
+    va_end(copy);
+    fatal_error("Error - output failed, disk probably full", false);
+  }
+  if (static_cast<std::size_t>(n) < sizeof small) {
+    va_end(copy);
+    put_translated(small, static_cast<std::size_t>(n), 1);
+    return;
+  }
+  std::string large(static_cast<std::size_t>(n) + 1, '\0');
+  std::vsnprintf(&large[0], large.size(), format, copy);
+  va_end(copy);
+  put_translated(large.data(), static_cast<std::size_t>(n), 1);
+}
+
+void write_standard_output_unchecked(const char* text) {
+  put_translated(text, std::strlen(text), 0);
+}
+
+void flush_standard_output() {
+  if (!send_block(1)) {
+    fatal_error("Error - output failed, disk probably full", false);
+  }
+}

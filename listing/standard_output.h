@@ -1,0 +1,31 @@
+// listing/standard_output.h - standard output as a text stream: every "\n"
+// leaves as the bytes 13 10. Fully buffered with 8192 bytes when it is not
+// the console, unbuffered when it is.
+#ifndef LISTING_STANDARD_OUTPUT_H_
+#define LISTING_STANDARD_OUTPUT_H_
+
+#include <cstddef>
+
+// Chooses the buffering for the run; call once, before any other function
+// here. Arranges for what is still buffered to be written out (untested) at
+// every exit.
+void set_up_standard_output(int console_mode);
+
+// Writes `length` bytes of `text`. A failed write ends the run through
+// fatal_error with "Error - output failed, disk probably full"; a closed
+// pipe ends it quietly.
+void write_standard_output(const char* text, std::size_t length);
+void write_standard_output(const char* text);
+
+// Formatted output, then as write_standard_output.
+void print_standard_output(const char* format, ...)
+    __attribute__((format(printf, 1, 2)));
+
+// Writes `text` and never reports a failure (for fatal_error's copy of its
+// message).
+void write_standard_output_unchecked(const char* text);
+
+// Writes out what is still buffered, tested as write_standard_output.
+void flush_standard_output();
+
+#endif  // LISTING_STANDARD_OUTPUT_H_

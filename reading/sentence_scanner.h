@@ -1,0 +1,20 @@
+// reading/sentence_scanner.h - cuts a byte stream into sentences.
+#ifndef READING_SENTENCE_SCANNER_H_
+#define READING_SENTENCE_SCANNER_H_
+
+#include <cstdint>
+
+#include "reading/input_file.h"
+
+// Stores the next sentence of `stream` in `buffer` (at most size - 1 bytes
+// and a 0) and sets *line_feed_count to the line feeds before it. Returns 1,
+// or 0 when no text byte is left; with 0 the buffer is not touched. The
+// scanner's state is shared by every stream it reads.
+std::int16_t read_sentence(char* buffer, std::int16_t size, input_file* stream,
+                           std::int16_t* line_feed_count);
+
+// Puts the scanner's shared state back as at program start (for tests and
+// fuzzing, which run many documents in one process).
+void reset_sentence_scanner();
+
+#endif  // READING_SENTENCE_SCANNER_H_

@@ -1,0 +1,23 @@
+// run/fatal_error.cpp - ends a run in error; none of its writes is tested, so
+// a failing output can never lead back here.
+#include "run/fatal_error.h"
+
+#include <cstdlib>
+
+#include "listing/console/console.h"
+#include "listing/output.h"
+#include "listing/standard_output.h"
+#include "run/help.h"
+#include "run/run_state.h"
+
+void fatal_error(const std::string& message, bool show_usage) {
+  show_status("");
+  console_putc(7);
+  console_print("\r\n%s\r\n", message.c_str());
+  if (!console_mode) {
+    write_standard_output_unchecked(message.c_str());
+    write_standard_output_unchecked("\n");
+  }
+  if (show_usage) show_help(1);
+  std::exit(1);
+}

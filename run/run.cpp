@@ -1,0 +1,142 @@
+// run/run.cpp - the run driver: the command line, the listing header, the
+// two documents loaded, their shared start and end trimmed, the middle
+// aligned and listed, and the closing line.
+#include "run/run.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "compare/alignment.h"
+#include "listing/console/console.h"
+#include "listing/output.h"
+#include "listing/report.h"
+#include "listing/standard_output.h"
+#include "reading/abbreviations.h"
+#include "reading/document_loader.h"
+#include "run/fatal_error.h"
+#include "run/help.h"
+#include "run/run_state.h"
+
+namespace {
+
+// A first argument of "?", "-?" or "/?", with anything after it.
+int is_usage_request(const char* argument) {
+  return argument[0] == '?' ||
+         ((argument[0] == '-' || argument[0] == '/') && argument[1] == '?');
+}
+
+// Takes the options and the two file names; the first offending argument
+// ends the run.
+void read_command_line(int argc, char** argv) {
+  int names = 0;
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    if (argument[0] == '-') {
+      if (std::strcmp(argument, "-a") == 0) {
+        options.list_all = 1;
+      } else if (std::strcmp(argument, "-o") == 0) {
+        options.one_per_line = 1;
+      } else if (std::strcmp(argument, "-e") == 0) {
+        options.empty_lines_ignored = 1;
+      } else {
+        fatal_error("Error - argument '" + std::string(argument) +
+                        "' is invalid",
+                    true);
+      }
+    } else if (names < 2) {
+      file_name[names++] = argument;
+    } else {
+      fatal_error("Error - more than two file names specified", true);
+    }
+  }
+  if (argc <= 1) {
+    show_help(0);
+    std::exit(1);
+  }
+  if (names < 2) fatal_error("Error - less than two file names specified", true);
+}
+
+void write_listing_header() {
+  static const char* const weekdays[] = {"Sun", "Mon", "Tue", "Wed",
+                                         "Thu", "Fri", "Sat"};
+  static const char* const months[] = {"Jan", "Feb", "Mar", "Apr",
+                                       "May", "Jun", "Jul", "Aug",
+                                       "Sep", "Oct", "Nov", "Dec"};
+  print_standard_output("\n%s\n", banner);
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  print_standard_output("%s %s %02d %02d:%02d:%02d %4d\n",
+                        weekdays[local.tm_wday], months[local.tm_mon],
+                        local.tm_mday, local.tm_hour, local.tm_min,
+                        local.tm_sec, local.tm_year + 1900);
+  print_standard_output("\nCompare files:\n");
+}
+
+// Both vectors span diagonals -(n1 + 1) to n2 + 1 around their base.
+void allocate_diagonal_vectors() {
+  std::size_t elements = static_cast<std::size_t>(n1) + n2 + 3;
+  auto* forward = static_cast<diagonal_value*>(
+      std::malloc(elements * sizeof(diagonal_value)));
+  auto* reverse = static_cast<diagonal_value*>(
+      std::malloc(elements * sizeof(diagonal_value)));
+  if (forward == nullptr || reverse == nullptr) {
+    fatal_error("Error - not enough memory to process these files", false);
+  }
+  forward_diagonal = forward + n1 + 1;
+  reverse_diagonal = reverse + n1 + 1;
+}
+
+}  // namespace
+
+void run_kesta(int argc, char** argv) {
+  console_mode = stdout_is_console();
+  console_open(console_mode);
+  set_up_console_attributes();
+  build_abbreviation_dictionary();
+  set_up_standard_output(console_mode);
+
+  if (argc > 1 && is_usage_request(argv[1])) {
+    show_help(1);
+    std::exit(1);
+  }
+  read_command_line(argc, argv);
+
+  write_listing_header();
+  std::size_t width1 = std::strlen(file_name[0]);
+  std::size_t width2 = std::strlen(file_name[1]);
+  std::size_t width = width1 > width2 ? width1 : width2;
+  // A name too long to hold in the width is too long to open, so the cap
+  // changes no file line.
+  auto name_width = static_cast<std::int16_t>(width > INT16_MAX ? INT16_MAX : width);
+  n1 = load_document(file_name[0], &fingerprints1, name_width);
+  n2 = load_document(file_name[1], &fingerprints2, name_width);
+  show_status("");
+
+  allocate_diagonal_vectors();
+  show_status("Computing differences");
+  open_listing_files();
+
+  sentence_number s = 1;
+  while (s <= n1 && s <= n2 && fingerprints1[s] == fingerprints2[s]) ++s;
+  report_match(1, 1, s - 1, s - 1);
+  sentence_number t = 0;
+  while (n1 - t >= s && n2 - t >= s &&
+         fingerprints1[n1 - t] == fingerprints2[n2 - t]) {
+    ++t;
+  }
+  align_region(s - 1, s - 1, n1 - t, n2 - t);
+  report_match(n1 - t + 1, n2 - t + 1, n1, n2);
+  close_listing_files();
+
+  if (n1 == n2 && s > n1) {
+    print_standard_output("\nSentences in files are identical\n");
+  } else {
+    print_standard_output("\nComparison complete\n");
+  }
+  flush_standard_output();
+  std::exit(0);
+}
