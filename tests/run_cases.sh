@@ -5,6 +5,7 @@
 # Optional files: args (the options, one line), status (the exit code, 0 when
 # absent). UPDATE=1 rewrites expected.txt from what kesta printed.
 set -u
+shopt -s nullglob
 kesta=$1
 cases=$2
 failed=0
