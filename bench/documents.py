@@ -1,0 +1,316 @@
+# bench/documents.py - the benchmark's documents: English-like prose made
+# deterministically from a fixed seed, revised copies of it, and the licence
+# texts that base-files installs; each also split one sentence per line.
+import os
+
+# Every sentence ends on a word of eight letters or more, so that no period
+# can close an abbreviation; no digits, initials or quotation marks appear.
+NOUNS = """committee proposal budget report meeting council village harbour
+garden library museum journey letter market station bridge river mountain
+teacher student farmer doctor engineer painter writer neighbour traveller
+engine machine window kitchen evening morning winter summer season weather
+history question answer problem method result picture drawing building
+company factory office project schedule contract account balance product
+customer supplier manager director member visitor audience reader listener
+island coast forest valley meadow orchard vineyard cottage castle cathedral
+""".split()
+LONG_NOUNS = [w for w in """agreement arrangement conclusion discussion experiment
+explanation foundation government household hospital information
+instrument invitation landscape literature mathematics neighbourhood
+newspaper observation opportunity photograph population presentation
+principle procedure professor publication recommendation relationship
+restaurant situation statement structure technology temperature
+tradition translation university vegetables workshop afternoon
+background boundaries catalogue celebration champions collection
+companions conference conversation department destination difference
+discovery economists equipment evidence exhibition expedition
+festivals footpaths framework gardeners guidelines headlines highlands
+historians horizons improvements incentives ingredients inspection
+interview inventory laboratory lanterns libraries lighthouse machinery
+magazines manuscripts marketplace memorials merchants messengers
+ministers monuments mountains musicians narrative navigation negotiation
+notebooks occasions orchestra paintings passengers pavements pilgrims
+platforms portraits potatoes practices preparations programme
+properties provinces quarters questions railways readings reflections
+regulations reminders residents resources revisions sandwiches scholars
+scientists sculptures secretary settlements shipments shoulders
+signatures societies soldiers specimens spectators standards statistics
+strangers strategies students suggestions summaries surroundings
+teachers telescope territory textbooks theatres travellers treasures
+triangles umbrellas valleys villages visitors volunteers warehouses
+waterfalls weekends whispers windmills witnesses
+""".split() if len(w) >= 8]
+ADJECTIVES = """old new small large quiet busy early late careful simple
+bright dark narrow wide heavy light patient curious honest gentle
+useful modern ancient local distant northern southern eastern western
+green yellow silver golden wooden stone famous ordinary strange
+""".split()
+VERBS = """visited described examined finished prepared discussed carried
+painted repaired followed noticed crossed opened closed measured counted
+explained offered received answered watched studied improved arranged
+collected delivered ordered planned reached recorded remembered
+""".split()
+ADVERBS = """slowly quickly quietly carefully often rarely gladly finally
+suddenly gently clearly simply openly""".split()
+PREPOSITIONS = """near behind beyond across along under over beside
+between toward through without""".split()
+DETERMINERS = "the a this that every our their my your one another".split()
+CONJUNCTIONS = "and but so while because although".split()
+
+
+class Random:
+    """A small linear congruential generator, so that the documents are the
+    same on every machine and Python version."""
+
+    def __init__(self, seed):
+        self.state = (seed * 2654435761 + 12345) & 0xFFFFFFFFFFFFFFFF
+
+    def next(self):
+        self.state = (self.state * 6364136223846793005 +
+                      1442695040888963407) & 0xFFFFFFFFFFFFFFFF
+        return self.state >> 33
+
+    def below(self, n):
+        return self.next() % n
+
+    def pick(self, items):
+        return items[self.below(len(items))]
+
+
+def fingerprint(text):
+    """kesta's 32-bit sentence fingerprint of a text (bytes >= 128 signed)."""
+    h = 0
+    for b in text.encode("latin-1"):
+        h = (h * 16807 + (b if b < 128 else b - 256)) & 0xFFFFFFFF
+    return h
+
+
+def clause(rng):
+    words = [rng.pick(DETERMINERS)]
+    if rng.below(2):
+        words.append(rng.pick(ADJECTIVES))
+    words += [rng.pick(NOUNS), rng.pick(VERBS)]
+    if rng.below(3) == 0:
+        words.append(rng.pick(ADVERBS))
+    words += [rng.pick(DETERMINERS)]
+    if rng.below(2):
+        words.append(rng.pick(ADJECTIVES))
+    words.append(rng.pick(NOUNS))
+    if rng.below(2):
+        words += [rng.pick(PREPOSITIONS), rng.pick(DETERMINERS)]
+        if rng.below(2):
+            words.append(rng.pick(ADJECTIVES))
+        words.append(rng.pick(NOUNS))
+    return words
+
+
+def sentence(rng):
+    words = clause(rng)
+    if rng.below(3) == 0:
+        words[-1] += ","
+        words += [rng.pick(CONJUNCTIONS)] + clause(rng)
+    words += [rng.pick(PREPOSITIONS), rng.pick(DETERMINERS),
+              rng.pick(LONG_NOUNS)]
+    words[0] = words[0].capitalize()
+    mark = "." if rng.below(12) else rng.pick("?!")
+    return " ".join(words) + mark
+
+
+class SentenceSource:
+    """Hands out sentences never handed out before, whose fingerprints are
+    all different too, so that 'shares no sentence' holds for kesta."""
+
+    def __init__(self, seed):
+        self.rng = Random(seed)
+        self.used = set()
+
+    def take(self):
+        while True:
+            s = sentence(self.rng)
+            f = fingerprint(s)
+            if f not in self.used:
+                self.used.add(f)
+                return s
+
+
+def paragraphs_of(sentences, rng):
+    """Groups sentences into paragraphs of 2 to 9 sentences: a list of
+    paragraph numbers, one per sentence."""
+    marks, paragraph, left = [], 0, 0
+    for _ in sentences:
+        if left == 0:
+            paragraph += 1
+            left = 2 + rng.below(8)
+        marks.append(paragraph)
+        left -= 1
+    return marks
+
+
+def wrap(sentences, marks, width, gap):
+    """The document text: paragraphs separated by an empty line, sentences
+    joined by `gap`, lines filled up to `width` columns."""
+    out, line, previous = [], "", None
+    for s, p in zip(sentences, marks):
+        if previous is not None and p != previous:
+            out.append(line + "\n\n")
+            line = ""
+        for i, word in enumerate(s.split(" ")):
+            sep = (gap if i == 0 else " ") if line else ""
+            if line and len(line) + len(sep) + len(word) > width:
+                out.append(line + "\n")
+                line, sep = "", ""
+            line += sep + word
+        previous = p
+    if line:
+        out.append(line + "\n")
+    return "".join(out)
+
+
+def revise(sentences, marks, share, rng, new_sentence):
+    """Replaces, inserts after or deletes `share` of the sentences, a third
+    of the edits each, at positions spread at random."""
+    n = len(sentences)
+    edits = n * share // 100
+    chosen = set()
+    while len(chosen) < edits:
+        chosen.add(rng.below(n))
+    kinds = {}
+    for i, index in enumerate(sorted(chosen, key=lambda x: (x * 7919) % n)):
+        kinds[index] = i % 3
+    out_s, out_m = [], []
+    for i, (s, p) in enumerate(zip(sentences, marks)):
+        kind = kinds.get(i)
+        if kind == 0:
+            out_s.append(new_sentence()); out_m.append(p)
+        elif kind == 1:
+            out_s += [s, new_sentence()]; out_m += [p, p]
+        elif kind == 2:
+            pass
+        else:
+            out_s.append(s); out_m.append(p)
+    return out_s, out_m
+
+
+def write(path, text):
+    with open(path, "w", encoding="latin-1", newline="") as f:
+        f.write(text)
+
+
+def prose_pairs(directory):
+    """Writes the synthetic pairs; returns (name, f1, f2, diff mode)."""
+    pairs = []
+    for count in (1000, 4000, 16000):
+        source = SentenceSource(count)
+        rng = Random(count + 1)
+        base = [source.take() for _ in range(count)]
+        marks = paragraphs_of(base, rng)
+        f1 = os.path.join(directory, "prose%d.txt" % count)
+        write(f1, wrap(base, marks, 72, " "))
+        for share in (1, 10, 50):
+            revised, rmarks = revise(base, marks, share, Random(count + share),
+                                     source.take)
+            name = "prose%d-%d" % (count, share)
+            f2 = os.path.join(directory, name + ".txt")
+            # The revision is rewrapped narrower, two spaces after each mark.
+            write(f2, wrap(revised, rmarks, 64, "  "))
+            pairs.append((name + "%", f1, f2,
+                          "minimal" if share == 50 else "plain"))
+    source = SentenceSource(77)
+    one = [source.take() for _ in range(16000)]
+    two = [source.take() for _ in range(16000)]
+    rng = Random(78)
+    f1 = os.path.join(directory, "apart1.txt")
+    f2 = os.path.join(directory, "apart2.txt")
+    write(f1, wrap(one, paragraphs_of(one, rng), 72, " "))
+    write(f2, wrap(two, paragraphs_of(two, rng), 72, " "))
+    pairs.append(("nothing-shared", f1, f2, "plain"))
+
+    # Six sentences in a random order, 12000 times; the revision edits a
+    # tenth of them using the same six sentences.
+    source = SentenceSource(99)
+    few = [source.take() for _ in range(6)]
+    rng = Random(100)
+    base = [rng.pick(few) for _ in range(12000)]
+    marks = paragraphs_of(base, rng)
+    revised, rmarks = revise(base, marks, 10, rng, lambda: rng.pick(few))
+    f1 = os.path.join(directory, "repeated1.txt")
+    f2 = os.path.join(directory, "repeated2.txt")
+    write(f1, wrap(base, marks, 72, " "))
+    write(f2, wrap(revised, rmarks, 64, "  "))
+    pairs.append(("repeated", f1, f2, "minimal"))
+    return pairs
+
+
+LICENCES = [("GFDL-1.2", "GFDL-1.3"), ("GPL-2", "GPL-3"),
+            ("LGPL-2.1", "LGPL-3"), ("MPL-1.1", "MPL-2.0")]
+
+
+def licence_pairs(directory, folder="/usr/share/common-licenses"):
+    """The licence revisions that are installed, copied so that their names
+    are short and alike."""
+    pairs = []
+    for old, new in LICENCES:
+        a, b = os.path.join(folder, old), os.path.join(folder, new)
+        if not (os.path.isfile(a) and os.path.isfile(b)):
+            continue
+        for source, target in ((a, old), (b, new)):
+            with open(source, "rb") as f:
+                data = f.read()
+            with open(os.path.join(directory, target), "wb") as f:
+                f.write(data)
+        pairs.append((old + "/" + new.split("-")[1], os.path.join(directory, old),
+                      os.path.join(directory, new), "plain"))
+    return pairs
+
+
+def split_sentences(data):
+    """Cuts a document into sentences, one string each, for diff's input.
+
+    This follows kesta's rules for white space, empty lines and end marks
+    but has no abbreviation dictionary: a period after a known abbreviation
+    ends a sentence here. The prose above never puts a period after one, so
+    for it the split is exact; for the licences a few sentences differ."""
+    out, cur = [], bytearray()
+    n, i, prev_lf = len(data), 0, False
+    while i < n:
+        b = data[i]
+        if b <= 32:
+            if b == 10:
+                if prev_lf and cur:
+                    out.append(bytes(cur).rstrip(b" "))
+                    cur = bytearray()
+                prev_lf = True
+            if cur and cur[-1] != 32:
+                cur.append(32)
+            i += 1
+            continue
+        prev_lf = False
+        cur.append(b)
+        i += 1
+        if b in b"!?.":
+            nxt = data[i] if i < n else None
+            if nxt is None or nxt > 32:
+                continue
+            if b == ord("."):
+                s = bytes(cur[:-1])
+                b1 = s[-1:] or b" "
+                b2 = s[-2:-1] or b" "
+                if b2 == b"." and b1.isalpha():
+                    continue
+                if b2 == b" " and b1.isupper():
+                    continue
+                if s.isdigit():
+                    continue
+            out.append(bytes(cur))
+            cur = bytearray()
+    if cur.strip():
+        out.append(bytes(cur).rstrip(b" "))
+    return out
+
+
+def write_split(path, target):
+    with open(path, "rb") as f:
+        sentences = split_sentences(f.read())
+    with open(target, "wb") as f:
+        f.write(b"".join(s + b"\n" for s in sentences))
+    return len(sentences)

@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+# bench/run_bench.py - times kesta against GNU diff on the benchmark's
+# document pairs, measures kesta's peak memory, search steps and instruction
+# counts, and prints the table.
+import argparse
+import os
+import platform
+import re
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import documents  # noqa: E402
+
+DATE_LINE = re.compile(rb"^[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} "
+                       rb"[0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}\r$")
+
+
+def spawn(argv, stdout_path, stderr_path):
+    """Runs argv in a new session (no controlling terminal), standard input
+    from /dev/null, standard output and error to regular files. Returns the
+    wall time in seconds and the exit status."""
+    actions = [(os.POSIX_SPAWN_OPEN, 0, "/dev/null", os.O_RDONLY, 0),
+               (os.POSIX_SPAWN_OPEN, 1, stdout_path,
+                os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644),
+               (os.POSIX_SPAWN_OPEN, 2, stderr_path,
+                os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)]
+    start = time.perf_counter()
+    pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=actions,
+                         setsid=True)
+    _, status = os.waitpid(pid, 0)
+    return time.perf_counter() - start, os.waitstatus_to_exitcode(status)
+
+
+def masked_listing(path):
+    """The listing with its date line (the header's third line) masked."""
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\n")
+    if len(lines) > 2 and DATE_LINE.match(lines[2]):
+        lines[2] = b"<date>\r"
+    return b"\n".join(lines)
+
+
+def read_counts(path):
+    """The counting build's report on standard error: lines 'bench: KEY
+    VALUE...'."""
+    counts = {}
+    with open(path, "r", errors="replace") as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) >= 3 and parts[0] == "bench:":
+                counts[parts[1]] = [int(p) for p in parts[2:]]
+    return counts
+
+
+def callgrind_costs(kesta, f1, f2, work, timeout):
+    """Instructions of the whole run and, inclusive, of the functions named
+    below, from valgrind's callgrind. None when it is not there or takes
+    longer than `timeout` seconds."""
+    out = os.path.join(work, "callgrind.out")
+    argv = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out,
+            kesta, f1, f2]
+    try:
+        subprocess.run(argv, stdin=subprocess.DEVNULL,
+                       stdout=open(os.path.join(work, "callgrind.listing"), "wb"),
+                       stderr=subprocess.DEVNULL, start_new_session=True,
+                       timeout=timeout, check=True)
+        text = subprocess.run(["callgrind_annotate", "--inclusive=yes",
+                               "--threshold=100", out],
+                              capture_output=True, text=True,
+                              check=True).stdout
+    except (OSError, subprocess.SubprocessError):
+        return None
+    costs = {}
+    for line in text.splitlines():
+        m = re.match(r"^\s*([\d,]+)\s+(?:\([^)]*\)\s+)?(.*)$", line)
+        if not m:
+            continue
+        value = int(m.group(1).replace(",", ""))
+        rest = m.group(2)
+        if "PROGRAM TOTALS" in rest:
+            costs["total"] = value
+            continue
+        f = re.match(r"^\S*?:(\w+)\(", rest)
+        if f and f.group(1) in ("load_document", "find_middle_snake",
+                                "align_region", "report_match"):
+            costs.setdefault(f.group(1), value)
+    return costs
+
+
+def peak_memory_kb(kesta, f1, f2, work):
+    out = os.path.join(work, "time.out")
+    spawn(["/usr/bin/time", "-f", "%M", "-o", out, kesta, f1, f2],
+          os.path.join(work, "rss.listing"), os.path.join(work, "rss.err"))
+    with open(out) as f:
+        return int(f.read().split()[-1])
+
+
+def machine_lines():
+    model = "unknown"
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    compiler = subprocess.run(["c++", "--version"], capture_output=True,
+                              text=True).stdout.splitlines()[:1]
+    diff = subprocess.run(["diff", "--version"], capture_output=True,
+                          text=True).stdout.splitlines()[:1]
+    return ["machine: %s, %d cores, %s %s" % (model, os.cpu_count(),
+                                             platform.system(),
+                                             platform.release()),
+            "compiler: %s; %s" % (" ".join(compiler), " ".join(diff))]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--kesta", required=True, help="the optimised build")
+    parser.add_argument("--counting", help="the step-counting build")
+    parser.add_argument("--work", required=True, help="folder for documents")
+    parser.add_argument("--rounds", type=int, default=9)
+    parser.add_argument("--only", help="run the pairs whose name has this")
+    parser.add_argument("--no-callgrind", action="store_true")
+    parser.add_argument("--callgrind-timeout", type=float, default=300)
+    parser.add_argument("--save-listings", metavar="DIR",
+                        help="write each pair's listing, date masked, here")
+    args = parser.parse_args()
+
+    work = os.path.abspath(args.work)
+    os.makedirs(work, exist_ok=True)
+    kesta = os.path.abspath(args.kesta)
+    counting = os.path.abspath(args.counting) if args.counting else None
+    pairs = documents.licence_pairs(work) + documents.prose_pairs(work)
+    if args.only:
+        pairs = [p for p in pairs if args.only in p[0]]
+
+    print("\n".join(machine_lines()))
+    print("rounds: %d, kesta and diff interleaved; ratio = median of the "
+          "rounds' kesta/diff wall times" % args.rounds)
+    header = ("%-16s %11s %9s %-7s %8s %8s %6s %6s %10s %10s %7s %7s %7s" %
+              ("pair", "sentences", "bytes", "diff", "kesta ms", "diff ms",
+               "ratio", "RSS KB", "steps", "searched", "Ir/step",
+               "Ir/B rd", "Ir/B ls"))
+    print(header)
+    print("-" * len(header))
+    failures = []
+    for name, f1, f2, mode in pairs:
+        s1, s2 = f1 + ".lines", f2 + ".lines"
+        lines1 = documents.write_split(f1, s1)
+        lines2 = documents.write_split(f2, s2)
+        diff = ["/usr/bin/diff"] + (["--minimal"] if mode == "minimal"
+                                    else []) + [s1, s2]
+        run_kesta = [kesta, f1, f2]
+        listing = os.path.join(work, "kesta.listing")
+        err = os.path.join(work, "kesta.err")
+        diff_out = os.path.join(work, "diff.out")
+        diff_err = os.path.join(work, "diff.err")
+        # Once each to warm the page cache, uncounted.
+        spawn(run_kesta, listing, err)
+        spawn(diff, diff_out, diff_err)
+        ktimes, dtimes, ratios = [], [], []
+        for r in range(args.rounds):
+            order = (0, 1) if r % 2 == 0 else (1, 0)
+            t = [0.0, 0.0]
+            for which in order:
+                if which == 0:
+                    t[0], status = spawn(run_kesta, listing, err)
+                    if status != 0:
+                        failures.append("%s: kesta exit code %d" % (name, status))
+                else:
+                    t[1], _ = spawn(diff, diff_out, diff_err)
+            ktimes.append(t[0])
+            dtimes.append(t[1])
+            ratios.append(t[0] / t[1])
+        if args.save_listings:
+            os.makedirs(args.save_listings, exist_ok=True)
+            safe = name.replace("/", "_").replace("%", "")
+            with open(os.path.join(args.save_listings, safe + ".txt"), "wb") as f:
+                f.write(masked_listing(listing))
+        rss = peak_memory_kb(kesta, f1, f2, work)
+
+        steps = searched = "-"
+        sentences = "%d/%d" % (lines1, lines2)
+        made = None
+        if counting:
+            cerr = os.path.join(work, "count.err")
+            spawn([counting, f1, f2], os.path.join(work, "count.listing"), cerr)
+            counts = read_counts(cerr)
+            if "steps" in counts:
+                steps = str(counts["steps"][0])
+                made = counts["steps"][1]
+                searched = str(made)
+            if "sentences" in counts:
+                n = counts["sentences"]
+                sentences = "%d/%d" % (n[0], n[1])
+                # The split for diff is exact for the made-up prose only.
+                if "/" not in name and (n[0], n[1]) != (lines1, lines2):
+                    failures.append("%s: kesta read %d/%d sentences, diff's "
+                                    "input has %d/%d" % (name, n[0], n[1],
+                                                         lines1, lines2))
+        per_step = per_read = per_list = "-"
+        if not args.no_callgrind:
+            costs = callgrind_costs(kesta, f1, f2, work, args.callgrind_timeout)
+            if costs:
+                size = os.path.getsize(f1) + os.path.getsize(f2)
+                if made and "find_middle_snake" in costs:
+                    per_step = "%.1f" % (costs["find_middle_snake"] / made)
+                if "load_document" in costs:
+                    per_read = "%.1f" % (costs["load_document"] / size)
+                if "report_match" in costs:
+                    per_list = "%.1f" % (costs["report_match"] / size)
+        print("%-16s %11s %9d %-7s %8.2f %8.2f %6.2f %6d %10s %10s %7s %7s %7s"
+              % (name, sentences, os.path.getsize(f1) + os.path.getsize(f2),
+                 mode, statistics.median(ktimes) * 1000,
+                 statistics.median(dtimes) * 1000, statistics.median(ratios),
+                 rss, steps, searched, per_step, per_read, per_list),
+              flush=True)
+    print()
+    print("steps: search steps counted for the interrupt poll; searched: "
+          "steps the search made.\nIr/step: instructions of find_middle_snake "
+          "per step searched; Ir/B rd, Ir/B ls: instructions\nof the reading "
+          "pass and of the listing pass per input byte (callgrind).")
+    for f in failures:
+        print("warning: " + f)
+
+
+if __name__ == "__main__":
+    main()
