@@ -50,6 +50,7 @@ class DocumentLoaderTest : public testing::Test {
     ASSERT_EQ(0, chdir(dir_.path().c_str()));
   }
   void TearDown() override {
+    std::free(array_);
     ASSERT_EQ(0, chdir(saved_cwd_.c_str()));
     if (had_tz_) {
       setenv("TZ", saved_tz_.c_str(), 1);
@@ -97,8 +98,11 @@ class DocumentLoaderTest : public testing::Test {
     return text.str();
   }
 
-  // Loads `name`; returns what it wrote.
+  // Loads `name`; returns what it wrote. The array is the caller's to keep
+  // in the program; a test that loads many files gives each back.
   std::string load(const char* name, int width = 0) {
+    std::free(array_);
+    array_ = nullptr;
     return standard_output_of([&] {
       count_ = load_document(name, &array_, static_cast<std::int16_t>(width));
     });
