@@ -90,6 +90,16 @@ inline int is_title(const abbreviation_entry* entry) {
   return entry->key[std::strlen(entry->key) + 1] == '*';
 }
 
+// Keys in one chain mostly differ within their first bytes; a call to the
+// library's compare would cost more than the comparing.
+inline int same_key(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
+}
+
 inline int is_letter(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -131,7 +141,7 @@ std::int16_t lookup_abbreviation(const char* text, std::int16_t length) {
   key[letters] = '\0';
   for (const abbreviation_entry* entry = buckets[bucket_of(key)];
        entry != nullptr; entry = entry->next) {
-    if (std::strcmp(entry->key, key) == 0) {
+    if (same_key(entry->key, key)) {
       abbreviation_title_flag = static_cast<std::int16_t>(is_title(entry));
       return 1;
     }

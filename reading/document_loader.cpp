@@ -123,10 +123,19 @@ std::int16_t load_document(const char* name, fingerprint** array,
 }
 
 fingerprint sentence_fingerprint(const char* text) {
+  // h = h x 16807 + s, four bytes a step: the same sum modulo 2^32, with one
+  // multiply in the chain that each step waits for instead of four.
+  constexpr fingerprint p1 = 16807u, p2 = p1 * p1, p3 = p2 * p1, p4 = p3 * p1;
+  // Bytes from 128 up count as negative; the sum wraps alike either way.
+  auto s = [text](std::size_t i) {
+    return static_cast<fingerprint>(static_cast<signed char>(text[i]));
+  };
+  std::size_t length = std::strlen(text);
   fingerprint h = 0;
-  // Bytes from 128 up count as negative: the sum wraps modulo 2^32 either way.
-  for (const char* p = text; *p != '\0'; ++p) {
-    h = h * 16807u + static_cast<fingerprint>(static_cast<signed char>(*p));
+  std::size_t i = 0;
+  for (; i + 4 <= length; i += 4) {
+    h = h * p4 + (s(i) * p3 + s(i + 1) * p2 + s(i + 2) * p1 + s(i + 3));
   }
+  for (; i < length; ++i) h = h * p1 + s(i);
   return h;
 }

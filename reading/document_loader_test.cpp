@@ -126,6 +126,10 @@ TEST(SentenceFingerprintTest, MultipliesAndAddsSignedBytes) {
       {"\xe9", 0xFFFFFFE9u},
       {"a\xe9", 97u * 16807u - 23u},
       {"\x80\x01", 0xFFFFFF80u * 16807u + 1u},
+      {"abcd", 397487378u},
+      {"abcde", 1896216867u},
+      {"\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9", 796616777u},
+      {"Mr. Smith went to Washington.", 1823996281u},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -72,6 +72,46 @@ decision decide_end(int mark, const char* buffer, int stored,
   return go_on_after_abbreviation;                          // p. 5
 }
 
+// Bytes that only a rule of their own can handle: marks and line feeds.
+struct stop_table {
+  bool stops[256] = {};
+  constexpr stop_table() {
+    stops['.'] = stops['!'] = stops['?'] = stops['\n'] = true;
+  }
+};
+constexpr stop_table stop_bytes;
+
+// Takes the bytes of ordinary text straight from the stream's buffer up to
+// the next mark or line feed: text bytes are stored, other blanks become
+// one space, nothing else can happen to them. The stream's pointers are held
+// in locals, where stores into the sentence can't make the compiler reload
+// them, and the choices are data rather than branches, which word lengths
+// would make unpredictable. Returns the new count of stored bytes.
+inline int copy_plain_run(char* buffer, int stored, int limit,
+                          input_file* stream, int* previous) {
+  unsigned char* next = stream->next;
+  unsigned char* end = stream->end;
+  // Each byte stores at most one, so the limit can't be passed.
+  if (end - next > limit - stored) end = next + (limit - stored);
+  // The last stored byte is a space exactly when the last byte taken was a
+  // blank, so a blank is kept when the byte before it was not one.
+  bool blank_before = buffer[stored - 1] == ' ';
+  unsigned text_seen = static_cast<unsigned>(*previous);
+  while (next < end) {
+    unsigned b = *next;
+    if (stop_bytes.stops[b]) break;
+    ++next;
+    bool text = b > 32;
+    buffer[stored] = static_cast<char>(text ? b : ' ');
+    stored += text | !blank_before;
+    blank_before = !text;
+    text_seen = text ? b : text_seen;
+  }
+  stream->next = next;
+  *previous = static_cast<int>(text_seen);
+  return stored;
+}
+
 }  // namespace
 
 std::int16_t read_sentence(char* buffer, std::int16_t size, input_file* stream,
@@ -130,6 +170,8 @@ std::int16_t read_sentence(char* buffer, std::int16_t size, input_file* stream,
       }
       if (c == '\n') previous = c;
     }
+    if (stored > 0) stored = copy_plain_run(buffer, stored, limit, stream,
+                                            &previous);
     c = read_byte(stream);
   }
   buffer[stored] = '\0';

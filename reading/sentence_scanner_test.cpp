@@ -140,6 +140,7 @@ TEST_F(SentenceScannerTest, CutsSentences) {
       {"Introduction\n\nThe text begins.", 1,
        {{"Introduction The text begins.", 0}}},
       {"a\r\rb\n\x0c", 0, {{"a b ", 0}}},
+      {"one\ntwo\r\nthree\n\tfour\n", 0, {{"one two three four ", 0}}},
       {"A\n\n\nB", 0, {{"A ", 0}, {"B", 3}}},
       {"First.\n\n\nSecond.", 0, {{"First.", 0}, {"Second.", 3}}},
       {"First.\n\n\nSecond.", 1, {{"First.", 0}, {"Second.", 3}}},
@@ -152,6 +153,16 @@ TEST_F(SentenceScannerTest, CutsSentences) {
     SCOPED_TRACE(testing::Message() << "input \"" << c.input << "\", -e "
                                     << c.empty_lines_ignored);
     EXPECT_EQ(c.sentences, scan(c.input, c.empty_lines_ignored));
+    // Again with the stream's buffer loads ending at every byte of the
+    // input, after a sentence and blanks that leave nothing behind.
+    std::vector<sentence> expected = c.sentences;
+    expected.insert(expected.begin(), {"Pad.", 0});
+    for (std::size_t at = 0; at <= c.input.size(); ++at) {
+      SCOPED_TRACE(testing::Message() << "buffer load ends before byte " << at);
+      std::string pad = "Pad." + std::string(input_buffer_size - 4 - at, ' ');
+      reset_sentence_scanner();
+      ASSERT_EQ(expected, scan(pad + c.input, c.empty_lines_ignored));
+    }
   }
 }
 
@@ -236,7 +247,8 @@ TEST_F(SentenceScannerTest, KeepsItsPromisesOnRandomBytes) {
   std::mt19937 random(1989);
   for (int round = 0; round < 300; ++round) {
     std::string input;
-    int length = static_cast<int>(random() % (round % 10 == 0 ? 6000 : 200));
+    int length = static_cast<int>(
+        random() % (round % 25 == 0 ? 30000 : round % 10 == 0 ? 6000 : 200));
     for (int i = 0; i < length; ++i) {
       // Long runs of one letter reach the buffer limit now and then.
       if (random() % 500 == 0) input += std::string(random() % 2500, 'x');
