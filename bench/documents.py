@@ -191,9 +191,15 @@ def revise(sentences, marks, share, rng, new_sentence):
     return out_s, out_m
 
 
+# The listing's file lines show the documents' times: fixed, so that the
+# listings of two builds can be compared byte for byte.
+FIXED_TIME = 1700000000
+
+
 def write(path, text):
     with open(path, "w", encoding="latin-1", newline="") as f:
         f.write(text)
+    os.utime(path, (FIXED_TIME, FIXED_TIME))
 
 
 def prose_pairs(directory):
@@ -258,6 +264,7 @@ def licence_pairs(directory, folder="/usr/share/common-licenses"):
                 data = f.read()
             with open(os.path.join(directory, target), "wb") as f:
                 f.write(data)
+            os.utime(os.path.join(directory, target), (FIXED_TIME, FIXED_TIME))
         pairs.append((old + "/" + new.split("-")[1], os.path.join(directory, old),
                       os.path.join(directory, new), "plain"))
     return pairs

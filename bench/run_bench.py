@@ -123,9 +123,12 @@ def main():
     parser.add_argument("--kesta", required=True, help="the optimised build")
     parser.add_argument("--counting", help="the step-counting build")
     parser.add_argument("--work", required=True, help="folder for documents")
-    parser.add_argument("--rounds", type=int, default=9)
+    parser.add_argument("--rounds", type=int, default=9,
+                        help="0: only write the listings (--save-listings)")
     parser.add_argument("--only", help="run the pairs whose name has this")
     parser.add_argument("--no-callgrind", action="store_true")
+    parser.add_argument("--kesta-args", default="",
+                        help="options for kesta, such as -a")
     parser.add_argument("--callgrind-timeout", type=float, default=300)
     parser.add_argument("--save-listings", metavar="DIR",
                         help="write each pair's listing, date masked, here")
@@ -155,13 +158,23 @@ def main():
         lines2 = documents.write_split(f2, s2)
         diff = ["/usr/bin/diff"] + (["--minimal"] if mode == "minimal"
                                     else []) + [s1, s2]
-        run_kesta = [kesta, f1, f2]
+        run_kesta = [kesta] + args.kesta_args.split() + [f1, f2]
         listing = os.path.join(work, "kesta.listing")
         err = os.path.join(work, "kesta.err")
         diff_out = os.path.join(work, "diff.out")
         diff_err = os.path.join(work, "diff.err")
         # Once each to warm the page cache, uncounted.
-        spawn(run_kesta, listing, err)
+        status = spawn(run_kesta, listing, err)[1]
+        if status != 0:
+            failures.append("%s: kesta exit code %d" % (name, status))
+        if args.save_listings:
+            os.makedirs(args.save_listings, exist_ok=True)
+            safe = name.replace("/", "_").replace("%", "")
+            with open(os.path.join(args.save_listings, safe + ".txt"), "wb") as f:
+                f.write(masked_listing(listing))
+        if args.rounds == 0:
+            print("%-16s listing written" % name, flush=True)
+            continue
         spawn(diff, diff_out, diff_err)
         ktimes, dtimes, ratios = [], [], []
         for r in range(args.rounds):
@@ -170,18 +183,11 @@ def main():
             for which in order:
                 if which == 0:
                     t[0], status = spawn(run_kesta, listing, err)
-                    if status != 0:
-                        failures.append("%s: kesta exit code %d" % (name, status))
                 else:
                     t[1], _ = spawn(diff, diff_out, diff_err)
             ktimes.append(t[0])
             dtimes.append(t[1])
             ratios.append(t[0] / t[1])
-        if args.save_listings:
-            os.makedirs(args.save_listings, exist_ok=True)
-            safe = name.replace("/", "_").replace("%", "")
-            with open(os.path.join(args.save_listings, safe + ".txt"), "wb") as f:
-                f.write(masked_listing(listing))
         rss = peak_memory_kb(kesta, f1, f2, work)
 
         steps = searched = "-"
