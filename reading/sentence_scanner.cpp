@@ -2,6 +2,10 @@
 // mark that ends one, at an empty line, at the buffer limit or at the end.
 #include "reading/sentence_scanner.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cassert>
 #include <cstdint>
 
@@ -81,6 +85,60 @@ struct stop_table {
 };
 constexpr stop_table stop_bytes;
 
+#if defined(__SSE2__)
+// Takes 16 bytes at a time from `next` for as long as they are stored as
+// they stand: text bytes other than marks, and single spaces after text.
+// Stops before the first other byte (a mark, a line feed, another blank, or
+// a space after a blank) or when fewer than 16 bytes are left before `end`,
+// and leaves that to the byte-by-byte loop. The sentence must have room for
+// what lies up to `end`.
+inline unsigned char* copy_plain_blocks(unsigned char* next,
+                                        unsigned char* end, char* buffer,
+                                        int* stored, bool* blank_before,
+                                        unsigned* text_seen) {
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i period = _mm_set1_epi8('.');
+  const __m128i exclamation = _mm_set1_epi8('!');
+  const __m128i question = _mm_set1_epi8('?');
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  char* out = buffer + *stored;
+  while (end - next >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+    const __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, period), _mm_cmpeq_epi8(v, exclamation)),
+        _mm_or_si128(_mm_cmpeq_epi8(v, question), _mm_cmpeq_epi8(v, line_feed)));
+    // Bytes 0 to 32: the unsigned maximum with 32 leaves them at 32.
+    const unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_max_epu8(v, space), space)));
+    const unsigned spaces =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space)));
+    const unsigned after_blank = (blanks << 1) | (*blank_before ? 1u : 0u);
+    const unsigned odd =
+        static_cast<unsigned>(_mm_movemask_epi8(stops)) |
+        (blanks & ~spaces) | (spaces & after_blank);
+    // All 16 go out; only those before the first odd byte count.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+    const int run = odd == 0 ? 16 : __builtin_ctz(odd);
+    if (run > 0) {
+      // A space in the run always follows a text byte of the run or the
+      // last one stored.
+      const int last = run - 1;
+      if (!((spaces >> last) & 1)) {
+        *text_seen = next[last];
+      } else if (last > 0) {
+        *text_seen = next[last - 1];
+      }
+      *blank_before = (spaces >> last) & 1;
+      out += run;
+      next += run;
+    }
+    if (run < 16) break;
+  }
+  *stored = static_cast<int>(out - buffer);
+  return next;
+}
+#endif
+
 // Takes the bytes of ordinary text straight from the stream's buffer up to
 // the next mark or line feed: text bytes are stored, other blanks become
 // one space, nothing else can happen to them. The stream's pointers are held
@@ -97,15 +155,33 @@ inline int copy_plain_run(char* buffer, int stored, int limit,
   // blank, so a blank is kept when the byte before it was not one.
   bool blank_before = buffer[stored - 1] == ' ';
   unsigned text_seen = static_cast<unsigned>(*previous);
-  while (next < end) {
-    unsigned b = *next;
-    if (stop_bytes.stops[b]) break;
-    ++next;
-    bool text = b > 32;
-    buffer[stored] = static_cast<char>(text ? b : ' ');
-    stored += text | !blank_before;
-    blank_before = !text;
-    text_seen = text ? b : text_seen;
+  for (;;) {
+#if defined(__SSE2__)
+    next = copy_plain_blocks(next, end, buffer, &stored, &blank_before,
+                             &text_seen);
+#endif
+    // Byte by byte up to the next mark or line feed; back to the blocks
+    // after a blank that is not stored as it stands.
+    while (next < end) {
+      unsigned b = *next;
+      if (stop_bytes.stops[b]) break;
+      ++next;
+      bool text = b > 32;
+      buffer[stored] = static_cast<char>(text ? b : ' ');
+      stored += text | !blank_before;
+      bool was_blank = blank_before;
+      blank_before = !text;
+      text_seen = text ? b : text_seen;
+#if defined(__SSE2__)
+      if (!text && (b != ' ' || was_blank)) break;
+#else
+      (void)was_blank;
+#endif
+    }
+#if defined(__SSE2__)
+    if (next < end && !stop_bytes.stops[*next] && end - next >= 16) continue;
+#endif
+    break;
   }
   stream->next = next;
   *previous = static_cast<int>(text_seen);

@@ -285,4 +285,127 @@ TEST_F(SentenceScannerTest, KeepsItsPromisesOnRandomBytes) {
   }
 }
 
+// The rules taken one byte at a time, as plainly as they can be written,
+// for a stream read from the start with the scanner's state as at program
+// start. The scanner takes runs of plain text many bytes at a time; it must
+// still give exactly these sentences.
+std::vector<sentence> sentences_by_the_rules(const std::string& bytes,
+                                             int empty_lines_ignored) {
+  std::size_t pos = 0;
+  auto get = [&]() -> int {
+    return pos < bytes.size() ? static_cast<unsigned char>(bytes[pos++]) : -1;
+  };
+  auto unget = [&](int c) {
+    if (c >= 0) --pos;
+  };
+  auto blank = [](int c) { return c >= 0 && c <= 32; };
+  auto upper = [](int c) { return c >= 'A' && c <= 'Z'; };
+  auto letter = [&](int c) { return upper(c) || (c >= 'a' && c <= 'z'); };
+  auto digit = [](int c) { return c >= '0' && c <= '9'; };
+  std::vector<sentence> out;
+  int current = 0, previous = 0;
+  for (;;) {
+    int line_feeds = 0;
+    for (;;) {
+      if (current == '\n') ++line_feeds;
+      if (current > 32 || current == '\n') previous = current;
+      current = get();
+      if (current < 0) return out;
+      if (!blank(current)) break;
+    }
+    std::string text;
+    const std::size_t limit = sentence_buffer_size - 2;
+    for (;;) {
+      if (current < 0) break;
+      if (text.size() >= limit) {
+        text += static_cast<char>(current);
+        break;
+      }
+      if (current == '.' || current == '!' || current == '?') {
+        int after = get();
+        auto stored = [&](std::size_t back) -> int {
+          return text.size() >= back
+                     ? static_cast<unsigned char>(text[text.size() - back])
+                     : ' ';
+        };
+        bool ends = false, abbreviation = false;
+        if (current != '.' || !blank(after)) {
+          ends = current != '.' && blank(after);
+          unget(after);
+        } else if ((stored(2) == '.' && letter(stored(1))) ||
+                   (stored(2) == ' ' && upper(stored(1))) ||
+                   (digit(stored(1)) &&
+                    text.find_first_not_of("0123456789") == std::string::npos)) {
+          unget(after);
+        } else if (!lookup_abbreviation(
+                       text.c_str(), static_cast<std::int16_t>(text.size()))) {
+          ends = true;
+          unget(after);
+        } else {
+          int then = get();
+          unget(then);
+          abbreviation = true;
+          if (!(upper(static_cast<unsigned char>(text[0])) &&
+                abbreviation_title_flag) &&
+              (upper(then) || blank(then))) {
+            ends = true;
+            abbreviation = false;
+          }
+        }
+        if (ends) {
+          text += static_cast<char>(current);
+          break;
+        }
+        if (abbreviation) {
+          text += '.';
+          current = ' ';
+        }
+      } else if (current == '\n' && !empty_lines_ignored && previous == '\n') {
+        unget(current);
+        break;
+      }
+      if (text.size() < limit) {
+        if (current > 32) {
+          text += static_cast<char>(current);
+        } else if (!text.empty() && text.back() != ' ') {
+          text += ' ';
+        }
+      }
+      if (current > 32 || current == '\n') previous = current;
+      current = get();
+    }
+    out.push_back({text, line_feeds});
+  }
+}
+
+TEST_F(SentenceScannerTest, GivesWhatTheRulesGiveByteByByte) {
+  // Long stretches of plain text, broken now and then by each kind of byte
+  // that needs a rule of its own, at every position within 16 bytes.
+  static const char plain[] = "abcdefghij klmnopq RSTUVW xyz,;'\x80\xe9\xff";
+  static const char odd[] = ".!?\n\r\t\x1a\x01  \n\n.e.g. Mr. A. 12. U.S.";
+  std::mt19937 random(2024);
+  for (int round = 0; round < 400; ++round) {
+    std::string input;
+    int length = static_cast<int>(random() % (round % 50 == 0 ? 40000 : 3000));
+    int oddness = 2 + static_cast<int>(random() % 60);
+    while (static_cast<int>(input.size()) < length) {
+      if (random() % oddness == 0) {
+        input += odd[random() % (sizeof odd - 1)];
+      } else {
+        input += plain[random() % (sizeof plain - 1)];
+      }
+      if (random() % 3000 == 0) input += std::string(random() % 2500, 'q');
+    }
+    int ignore = static_cast<int>(random() % 2);
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    reset_sentence_scanner();
+    std::vector<sentence> got = scan(input, ignore);
+    std::vector<sentence> want = sentences_by_the_rules(input, ignore);
+    ASSERT_EQ(want.size(), got.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      ASSERT_EQ(want[i], got[i]) << "sentence " << i;
+    }
+  }
+}
+
 }  // namespace
