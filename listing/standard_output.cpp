@@ -56,14 +56,32 @@ int send_block(int checked) {
 }
 
 void put_translated(const char* text, std::size_t length, int checked) {
-  for (std::size_t i = 0; i < length; ++i) {
+  // Before each byte the block goes out if it has no room for two more, as
+  // a line end needs; runs of other bytes are copied whole, as far as the
+  // next line end or the point where that rule sends the block.
+  std::size_t i = 0;
+  while (i < length) {
     if (block_used + 2 > block_size) {
       if (!send_block(checked) && checked) {
         fatal_error("Error - output failed, disk probably full", false);
       }
     }
-    if (text[i] == '\n') block[block_used++] = '\r';
-    block[block_used++] = text[i];
+    if (text[i] == '\n') {
+      block[block_used++] = '\r';
+      block[block_used++] = '\n';
+      ++i;
+      continue;
+    }
+    std::size_t run = length - i;
+    if (run > block_size - 1 - block_used) run = block_size - 1 - block_used;
+    const void* line_end = std::memchr(text + i, '\n', run);
+    if (line_end != nullptr) {
+      run = static_cast<std::size_t>(static_cast<const char*>(line_end) -
+                                     (text + i));
+    }
+    std::memcpy(block + block_used, text + i, run);
+    block_used += run;
+    i += run;
   }
   // Unbuffered: each write reaches the console before any later direct
   // console output.

@@ -1,0 +1,107 @@
+// listing/standard_output_test.cpp - what reaches descriptor 1, write by
+// write: line ends as 13 10, and blocks cut where they always were.
+#include "listing/standard_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Each write() to a sequenced-packet socket arrives as one message, so the
+// messages read back are the writes that were made.
+class standard_output_writes {
+ public:
+  standard_output_writes() {
+    std::fflush(stdout);
+    EXPECT_EQ(0, socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sockets_));
+    int room = 1 << 22;
+    setsockopt(sockets_[0], SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+    setsockopt(sockets_[1], SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+    saved_ = dup(1);
+    dup2(sockets_[0], 1);
+  }
+  ~standard_output_writes() { restore(); }
+
+  // Puts descriptor 1 back and returns the writes made since the start.
+  std::vector<std::string> writes() {
+    restore();
+    std::vector<std::string> out;
+    std::vector<char> message(1 << 16);
+    for (;;) {
+      ssize_t n = recv(sockets_[1], message.data(), message.size(),
+                       MSG_DONTWAIT);
+      if (n <= 0) break;
+      out.emplace_back(message.data(), static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    dup2(saved_, 1);
+    close(saved_);
+    close(sockets_[0]);
+    saved_ = -1;
+  }
+  int sockets_[2] = {-1, -1};
+  int saved_ = -1;
+};
+
+// The blocks as a byte-at-a-time writer makes them: before each byte, the
+// block goes out when it has no room for two more.
+std::vector<std::string> blocks_of(const std::vector<std::string>& texts) {
+  std::vector<std::string> out;
+  std::string block;
+  for (const std::string& text : texts) {
+    for (char c : text) {
+      if (block.size() + 2 > 8192) {
+        out.push_back(block);
+        block.clear();
+      }
+      if (c == '\n') block += '\r';
+      block += c;
+    }
+  }
+  if (!block.empty()) out.push_back(block);
+  return out;
+}
+
+TEST(StandardOutputTest, WritesLineEndsAsCrLfInBlocksCutWhereAByteWriterCutsThem) {
+  set_up_standard_output(0);
+  flush_standard_output();
+  std::mt19937 random(8192);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3000; ++i) {
+    // Lines of every length, runs of line ends, and texts far longer than a
+    // block, so that line ends fall on and around every block boundary.
+    std::string text;
+    int length = static_cast<int>(random() % (i % 100 == 0 ? 30000 : 200));
+    for (int j = 0; j < length; ++j) {
+      unsigned r = random() % 40;
+      text += r == 0 ? '\n' : r == 1 ? '\r' : static_cast<char>('a' + r % 26);
+    }
+    if (random() % 5 == 0) text += std::string(random() % 4, '\n');
+    texts.push_back(text);
+  }
+  standard_output_writes capture;
+  for (const std::string& text : texts) {
+    write_standard_output(text.data(), text.size());
+  }
+  flush_standard_output();
+  std::vector<std::string> got = capture.writes();
+  std::vector<std::string> want = blocks_of(texts);
+  ASSERT_EQ(want.size(), got.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    ASSERT_EQ(want[i].size(), got[i].size()) << "write " << i;
+    ASSERT_EQ(want[i], got[i]) << "write " << i;
+  }
+}
+
+}  // namespace
