@@ -2,6 +2,10 @@
 // into its array of fingerprints, and writes its line of the listing header.
 #include "reading/document_loader.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -122,17 +126,74 @@ std::int16_t load_document(const char* name, fingerprint** array,
   return static_cast<std::int16_t>(k - 1);
 }
 
+#if defined(__SSE2__)
+namespace {
+
+constexpr fingerprint power_of_16807(int e) {
+  fingerprint p = 1;
+  for (int i = 0; i < e; ++i) p *= 16807u;
+  return p;
+}
+
+// A coefficient c splits into 16-bit halves for the signed 16-bit multiply:
+// s x c = s x low + 65536 x s x high modulo 2^32 with low the bottom half
+// taken as signed and high the top half plus the borrow that makes up for
+// it.
+constexpr std::int16_t low_half(fingerprint c) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(c & 0xFFFFu));
+}
+constexpr std::int16_t high_half(fingerprint c) {
+  return static_cast<std::int16_t>(
+      static_cast<std::uint16_t>((c >> 16) + ((c & 0x8000u) ? 1u : 0u)));
+}
+
+// The coefficients of bytes t..t + 7 of a block of 16: 16807^(15 - t) on.
+#define KESTA_HALVES(half, t)                                      \
+  _mm_setr_epi16(half(power_of_16807(15 - (t))),                    \
+                 half(power_of_16807(14 - (t))),                    \
+                 half(power_of_16807(13 - (t))),                    \
+                 half(power_of_16807(12 - (t))),                    \
+                 half(power_of_16807(11 - (t))),                    \
+                 half(power_of_16807(10 - (t))),                    \
+                 half(power_of_16807(9 - (t))), half(power_of_16807(8 - (t))))
+
+}  // namespace
+#endif
+
 fingerprint sentence_fingerprint(const char* text) {
-  // h = h x 16807 + s, four bytes a step: the same sum modulo 2^32, with one
-  // multiply in the chain that each step waits for instead of four.
+  // h = h x 16807 + s for each byte s, bytes from 128 up counting as
+  // negative: the sum modulo 2^32 is taken in blocks of 16 bytes (where
+  // SSE2 is there) and then 4, with one multiply in the chain that each
+  // block waits for.
   constexpr fingerprint p1 = 16807u, p2 = p1 * p1, p3 = p2 * p1, p4 = p3 * p1;
-  // Bytes from 128 up count as negative; the sum wraps alike either way.
   auto s = [text](std::size_t i) {
     return static_cast<fingerprint>(static_cast<signed char>(text[i]));
   };
   std::size_t length = std::strlen(text);
   fingerprint h = 0;
   std::size_t i = 0;
+#if defined(__SSE2__)
+  constexpr fingerprint p16 = p4 * p4 * p4 * p4;
+  const __m128i low_first = KESTA_HALVES(low_half, 0);
+  const __m128i low_last = KESTA_HALVES(low_half, 8);
+  const __m128i high_first = KESTA_HALVES(high_half, 0);
+  const __m128i high_last = KESTA_HALVES(high_half, 8);
+  for (; i + 16 <= length; i += 16) {
+    const __m128i v =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    // The bytes as signed 16-bit values, the first 8 and the last 8.
+    const __m128i first = _mm_srai_epi16(_mm_unpacklo_epi8(v, v), 8);
+    const __m128i last = _mm_srai_epi16(_mm_unpackhi_epi8(v, v), 8);
+    const __m128i lows = _mm_add_epi32(_mm_madd_epi16(first, low_first),
+                                       _mm_madd_epi16(last, low_last));
+    const __m128i highs = _mm_add_epi32(_mm_madd_epi16(first, high_first),
+                                        _mm_madd_epi16(last, high_last));
+    __m128i sum = _mm_add_epi32(lows, _mm_slli_epi32(highs, 16));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+    h = h * p16 + static_cast<fingerprint>(_mm_cvtsi128_si32(sum));
+  }
+#endif
   for (; i + 4 <= length; i += 4) {
     h = h * p4 + (s(i) * p3 + s(i + 1) * p2 + s(i + 2) * p1 + s(i + 3));
   }

@@ -137,6 +137,23 @@ TEST(SentenceFingerprintTest, MultipliesAndAddsSignedBytes) {
   }
 }
 
+TEST(SentenceFingerprintTest, EqualsOneMultiplyAndAddPerByteAtEveryLength) {
+  std::mt19937 random(16807);
+  for (int length = 0; length <= 300; ++length) {
+    for (int round = 0; round < 20; ++round) {
+      std::string text;
+      for (int i = 0; i < length; ++i) {
+        text += static_cast<char>(1 + random() % 255);
+      }
+      fingerprint h = 0;
+      for (char c : text) {
+        h = h * 16807u + static_cast<fingerprint>(static_cast<signed char>(c));
+      }
+      ASSERT_EQ(h, sentence_fingerprint(text.c_str())) << "length " << length;
+    }
+  }
+}
+
 TEST_F(DocumentLoaderTest, WritesTheFileLine) {
   static const struct {
     int year, month, day, hour, minute;
