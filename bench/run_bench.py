@@ -145,13 +145,14 @@ def main():
     print("\n".join(machine_lines()))
     print("rounds: %d, kesta and diff interleaved; ratio = median of the "
           "rounds' kesta/diff wall times" % args.rounds)
-    header = ("%-16s %11s %9s %-7s %8s %8s %6s %6s %10s %10s %7s %7s %7s" %
+    header = ("%-16s %11s %9s %-7s %8s %8s %6s %6s %10s %10s %7s %7s %7s %s" %
               ("pair", "sentences", "bytes", "diff", "kesta ms", "diff ms",
                "ratio", "RSS KB", "steps", "searched", "Ir/step",
-               "Ir/B rd", "Ir/B ls"))
+               "Ir/B rd", "Ir/B ls", "target"))
     print(header)
     print("-" * len(header))
     failures = []
+    rows = rows_met = 0
     for name, f1, f2, mode in pairs:
         s1, s2 = f1 + ".lines", f2 + ".lines"
         lines1 = documents.write_split(f1, s1)
@@ -220,13 +221,22 @@ def main():
                     per_read = "%.1f" % (costs["load_document"] / size)
                 if "report_match" in costs:
                     per_list = "%.1f" % (costs["report_match"] / size)
-        print("%-16s %11s %9d %-7s %8.2f %8.2f %6.2f %6d %10s %10s %7s %7s %7s"
+        ratio = statistics.median(ratios)
+        # At most as long as diff, in at most 4 MB.
+        met = ratio <= 1.0 and rss <= 4096
+        rows += 1
+        rows_met += met
+        print("%-16s %11s %9d %-7s %8.2f %8.2f %6.2f %6d %10s %10s %7s %7s %7s %s"
               % (name, sentences, os.path.getsize(f1) + os.path.getsize(f2),
                  mode, statistics.median(ktimes) * 1000,
-                 statistics.median(dtimes) * 1000, statistics.median(ratios),
-                 rss, steps, searched, per_step, per_read, per_list),
+                 statistics.median(dtimes) * 1000, ratio,
+                 rss, steps, searched, per_step, per_read, per_list,
+                 "met" if met else "MISSED"),
               flush=True)
     print()
+    if rows:
+        print("targets (ratio at most 1.00, at most 4096 KB) met on %d of %d "
+              "pairs" % (rows_met, rows))
     print("steps: search steps counted for the interrupt poll; searched: "
           "steps the search made.\nIr/step: instructions of find_middle_snake "
           "per step searched; Ir/B rd, Ir/B ls: instructions\nof the reading "
