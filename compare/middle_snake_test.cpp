@@ -1,0 +1,201 @@
+// compare/middle_snake_test.cpp - the middle-snake search: its meeting level
+// and snake on worked regions, the steps it takes, its polls of the console,
+// and its contract on random regions.
+#include "compare/middle_snake.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "compare/test_documents.h"
+#include "listing/console/console_fake.h"
+
+namespace {
+
+struct region {
+  sentence_number a, b, c, d;
+};
+
+struct snake_result {
+  std::int16_t level;
+  sentence_number x_start, y_start, x_end, y_end;
+};
+
+snake_result search(const region& r) {
+  snake_result s{};
+  s.level = find_middle_snake(r.a, r.b, r.c, r.d, &s.x_start, &s.y_start,
+                              &s.x_end, &s.y_end);
+  return s;
+}
+
+// A search of one step: a region of one equal pair meets in the reverse step
+// of edit level 0.
+void search_one_step() {
+  static test_documents one_pair("A", "A");
+  one_pair.install();
+  sentence_number xs, ys, xe, ye;
+  find_middle_snake(0, 0, 1, 1, &xs, &ys, &xe, &ye);
+}
+
+// Runs one-step searches until poll_break comes and returns how many ran.
+int one_step_searches_until_poll() {
+  int polls = fake_console_polls();
+  int searches = 0;
+  while (fake_console_polls() == polls) {
+    search_one_step();
+    ++searches;
+  }
+  return searches;
+}
+
+// The steps that the search of `r` makes in `documents`, read off the poll
+// counter: from a fresh counter, poll_break comes on the 10002nd step, so
+// the one-step searches it takes to get there tell how many steps came
+// before. Works for searches of up to 10001 steps.
+int count_steps(test_documents& documents, const region& r) {
+  reset_search_poll_counter();
+  fake_console_reset();
+  documents.install();
+  search(r);
+  EXPECT_EQ(0, fake_console_polls()) << "too many steps to count";
+  int steps = 10002 - one_step_searches_until_poll();
+  documents.install();
+  return steps;
+}
+
+TEST(MiddleSnakeTest, MeetsWhereTheTurnsOfBothSearchesMeet) {
+  static const struct {
+    const char* f1;
+    const char* f2;
+    region r;
+    snake_result expected;
+    int steps;  // -1: not checked
+  } cases[] = {
+      // Meets in the first forward step of edit level 3.
+      {"ABCABBA", "CBABAC", {0, 0, 7, 6}, {3, 4, 1, 5, 2}, 7},
+      // Meets in a reverse step with the empty snake at (0, 1), although the
+      // forward search had followed the pair 1 = 2.
+      {"A", "BAAB", {0, 0, 1, 4}, {2, 0, 1, 0, 1}, 4},
+      // The parts into which the two regions above are divided.
+      {"ABCABBA", "CBABAC", {0, 0, 4, 1}, {2, 2, 0, 3, 1}, -1},
+      {"ABCABBA", "CBABAC", {5, 2, 7, 6}, {1, 5, 3, 7, 5}, -1},
+      {"A", "BAAB", {0, 1, 1, 4}, {1, 1, 3, 1, 3}, -1},
+      // Equal pair by pair: the reverse step of level 0 sees the F[0] that
+      // the forward step has just written, and the whole region is the snake.
+      {"XYABCD", "PQRSTABCD", {2, 5, 6, 9}, {0, 2, 5, 6, 9}, 1},
+      {"ABC", "ABC", {0, 0, 3, 3}, {0, 0, 0, 3, 3}, 1},
+      // One side empty: answered at once, halfway along, without a step.
+      {"ABCABBA", "CBABAC", {0, 0, 2, 0}, {2, 1, 0, 1, 0}, 0},
+      {"ABCABBA", "CBABAC", {3, 1, 4, 1}, {1, 3, 1, 3, 1}, 0},
+      {"ABCABBA", "CBABAC", {5, 5, 5, 5}, {0, 5, 5, 5, 5}, 0},
+      {"ABCABBA", "CBABAC", {1, 0, 1, 5}, {5, 1, 2, 1, 2}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.f1) + " / " + c.f2 + " region (" +
+                 std::to_string(c.r.a) + ", " + std::to_string(c.r.b) + ", " +
+                 std::to_string(c.r.c) + ", " + std::to_string(c.r.d) + ")");
+    test_documents documents(c.f1, c.f2);
+    snake_result s = search(c.r);
+    EXPECT_EQ(c.expected.level, s.level);
+    EXPECT_EQ(c.expected.x_start, s.x_start);
+    EXPECT_EQ(c.expected.y_start, s.y_start);
+    EXPECT_EQ(c.expected.x_end, s.x_end);
+    EXPECT_EQ(c.expected.y_end, s.y_end);
+    if (c.steps >= 0) {
+      EXPECT_EQ(c.steps, count_steps(documents, c.r));
+    }
+  }
+}
+
+TEST(MiddleSnakeTest, PollsOnEvery10002ndStepAcrossSearches) {
+  test_documents documents("ABCABBA", "CBABAC");
+  reset_search_poll_counter();
+  fake_console_reset();
+  for (int i = 0; i < 10001; ++i) search_one_step();
+  EXPECT_EQ(0, fake_console_polls());
+
+  // The worked search of 7 steps starts with 10001 steps counted: it polls in
+  // its first step, so 6 steps are counted when it ends.
+  documents.install();
+  snake_result s = search({0, 0, 7, 6});
+  EXPECT_EQ(3, s.level);
+  EXPECT_EQ(1, fake_console_polls());
+  EXPECT_EQ(10002 - 6, one_step_searches_until_poll());
+  // And from the poll of a one-step search, the next is 10002 steps later.
+  EXPECT_EQ(10002, one_step_searches_until_poll());
+  EXPECT_EQ(3, fake_console_polls());
+}
+
+TEST(MiddleSnakeTest, LongSearchPollsWhileItRuns) {
+  // 300 sentences against 300 others: with no snake anywhere the searches
+  // can meet only once their edits add up to N + M = 600, which is in the
+  // first reverse step of level 300, on diagonal -300 at (300, 0). That
+  // makes 300 * 301 / 2 + 1 = 45151 steps, and 4 polls on the way.
+  std::vector<fingerprint> f1, f2;
+  for (fingerprint i = 1; i <= 300; ++i) {
+    f1.push_back(i);
+    f2.push_back(1000 + i);
+  }
+  test_documents documents(f1, f2);
+  reset_search_poll_counter();
+  fake_console_reset();
+  snake_result s = search({0, 0, 300, 300});
+  EXPECT_EQ(300, s.level);
+  EXPECT_EQ(300, s.x_start);
+  EXPECT_EQ(0, s.y_start);
+  EXPECT_EQ(300, s.x_end);
+  EXPECT_EQ(0, s.y_end);
+  EXPECT_EQ(4, fake_console_polls());
+  EXPECT_EQ(10002 - (45151 - 4 * 10002), one_step_searches_until_poll());
+}
+
+// The search's contract on random regions of random documents over small
+// alphabets, where snakes are frequent.
+TEST(MiddleSnakeTest, SnakeLiesInsideRegionAndPairsEqualSentences) {
+  std::mt19937 random(20240601);
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int alphabet = 1 + static_cast<int>(random() % 4);
+    std::string f1, f2;
+    for (int i = static_cast<int>(random() % 14); i > 0; --i) {
+      f1 += static_cast<char>('A' + random() % alphabet);
+    }
+    for (int i = static_cast<int>(random() % 14); i > 0; --i) {
+      f2 += static_cast<char>('A' + random() % alphabet);
+    }
+    test_documents documents(f1, f2);
+    auto pick = [&](int size, sentence_number* low, sentence_number* high) {
+      int x = static_cast<int>(random() % (size + 1));
+      int y = static_cast<int>(random() % (size + 1));
+      *low = static_cast<sentence_number>(x < y ? x : y);
+      *high = static_cast<sentence_number>(x < y ? y : x);
+    };
+    region r;
+    pick(n1, &r.a, &r.c);
+    pick(n2, &r.b, &r.d);
+    SCOPED_TRACE(f1 + " / " + f2 + " region (" + std::to_string(r.a) + ", " +
+                 std::to_string(r.b) + ", " + std::to_string(r.c) + ", " +
+                 std::to_string(r.d) + ")");
+    snake_result s = search(r);
+    const int n = r.c - r.a, m = r.d - r.b;
+    ASSERT_LE(r.a, s.x_start);
+    ASSERT_LE(s.x_start, s.x_end);
+    ASSERT_LE(s.x_end, r.c);
+    ASSERT_LE(r.b, s.y_start);
+    ASSERT_LE(s.y_start, s.y_end);
+    ASSERT_LE(s.y_end, r.d);
+    ASSERT_EQ(s.x_end - s.x_start, s.y_end - s.y_start);
+    for (int i = 1; i <= s.x_end - s.x_start; ++i) {
+      ASSERT_EQ(fingerprints1[s.x_start + i], fingerprints2[s.y_start + i]);
+    }
+    if (n == 0 || m == 0) {
+      ASSERT_EQ(n + m, s.level);
+    } else {
+      ASSERT_LE(s.level, n > m ? n : m);
+    }
+  }
+}
+
+}  // namespace
