@@ -40,11 +40,12 @@ void search_one_step() {
   find_middle_snake(0, 0, 1, 1, &xs, &ys, &xe, &ye);
 }
 
-// Runs one-step searches until poll_break comes and returns how many ran.
+// Runs one-step searches until poll_break comes and returns how many ran;
+// gives up after twice the poll interval.
 int one_step_searches_until_poll() {
   int polls = fake_console_polls();
   int searches = 0;
-  while (fake_console_polls() == polls) {
+  while (fake_console_polls() == polls && searches < 2 * 10002) {
     search_one_step();
     ++searches;
   }
@@ -79,7 +80,15 @@ TEST(MiddleSnakeTest, MeetsWhereTheTurnsOfBothSearchesMeet) {
       // Meets in a reverse step with the empty snake at (0, 1), although the
       // forward search had followed the pair 1 = 2.
       {"A", "BAAB", {0, 0, 1, 4}, {2, 0, 1, 0, 1}, 4},
-      // The parts into which the two regions above are divided.
+      // A tie of the neighbours in the forward entry on diagonal 0 of level
+      // 2, F[1] = F[-1] = 1, enters from diagonal 1: the empty snake at
+      // (2, 2), not the pair 2 = 2 that diagonal -1 would give.
+      {"AAB", "CA", {0, 0, 3, 2}, {2, 2, 2, 2, 2}, 5},
+      // A tie in the reverse entry on diagonal -2 of level 2,
+      // R[-1] = R[-3] = 3, enters from diagonal -3: the empty snake at
+      // (2, 0), not the pair 3 = 1 that diagonal -1 would give.
+      {"AAAA", "AB", {0, 0, 4, 2}, {2, 2, 0, 2, 0}, 5},
+      // The parts into which the two worked regions are divided.
       {"ABCABBA", "CBABAC", {0, 0, 4, 1}, {2, 2, 0, 3, 1}, -1},
       {"ABCABBA", "CBABAC", {5, 2, 7, 6}, {1, 5, 3, 7, 5}, -1},
       {"A", "BAAB", {0, 1, 1, 4}, {1, 1, 3, 1, 3}, -1},

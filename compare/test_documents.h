@@ -24,13 +24,11 @@ class test_documents {
     n1 = static_cast<sentence_number>(first_.size() - 1);
     n2 = static_cast<sentence_number>(second_.size() - 1);
     std::size_t elements = static_cast<std::size_t>(n1) + n2 + 3;
-    // Left uninitialised by the driver; junk here makes a read of an element
-    // the search has not written show in its results.
-    forward_.resize(elements);
-    reverse_.resize(elements);
-    for (std::size_t i = 0; i < elements; ++i) {
-      forward_[i] = reverse_[i] = junk(i);
-    }
+    // Left uninitialised by the driver. The junk here makes a search that
+    // reads an element it has not written meet at once, or read far outside
+    // the fingerprint arrays.
+    forward_.assign(elements, std::numeric_limits<diagonal_value>::max() - 1);
+    reverse_.assign(elements, std::numeric_limits<diagonal_value>::min());
     install();
   }
 
@@ -60,11 +58,6 @@ class test_documents {
   static std::vector<fingerprint> with_unused_entry(std::vector<fingerprint> f) {
     f.insert(f.begin(), 0xDEADBEEFu);
     return f;
-  }
-
-  static diagonal_value junk(std::size_t i) {
-    return i % 2 ? std::numeric_limits<diagonal_value>::max() - 1
-                 : std::numeric_limits<diagonal_value>::min();
   }
 
   std::vector<fingerprint> first_, second_;
