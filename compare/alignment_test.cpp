@@ -37,6 +37,12 @@ TEST(AlignmentTest, ReportsTheRunsOfWorkedRegions) {
       {"ABCABBA", "CBABAC", 0, 0, 7, 6, {{3, 1, 3, 1}, {5, 2, 5, 2}, {6, 4, 7, 5}}},
       // Sentence 1 of f1 equals sentences 2 and 3 of f2, yet no run.
       {"A", "BAAB", 0, 0, 1, 4, {}},
+      // Met in level 2 at the empty snake (0, 1), so divided; the part after
+      // it meets in level 1 on the pair 1 = 3.
+      {"A", "BBAB", 0, 0, 1, 4, {{1, 3, 1, 3}}},
+      // Met in level 2 at the empty snake (2, 2); the part before it,
+      // (0, 0, 2, 2), meets in level 1 on the pair 1 = 2.
+      {"AB", "CAA", 0, 0, 2, 3, {{1, 2, 1, 2}}},
       // Equal pair by pair: one run, the whole region.
       {"XYABCD", "PQRSTABCD", 2, 5, 6, 9, {{3, 6, 6, 9}}},
       // Identical documents leave the empty region (n1, n1, n1, n1).

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -159,6 +161,154 @@ TEST(MiddleSnakeTest, LongSearchPollsWhileItRuns) {
   EXPECT_EQ(0, s.y_end);
   EXPECT_EQ(4, fake_console_polls());
   EXPECT_EQ(10002 - (45151 - 4 * 10002), one_step_searches_until_poll());
+}
+
+// The search taken step by step as its rules say, without any short path,
+// on vectors that know which diagonals this search has written. Keeps a
+// poll counter of its own across searches, as the program does.
+class rules_model {
+ public:
+  int counter = 0;  // steps since the model's last poll
+  int polls = 0;    // the polls it has made
+
+  snake_result search(const region& r) {
+    const int a = r.a, b = r.b, c = r.c, d = r.d, n = c - a, m = d - b;
+    if (n == 0 || m == 0) {
+      return {static_cast<std::int16_t>(n + m),
+              static_cast<sentence_number>((a + c) / 2),
+              static_cast<sentence_number>((b + d) / 2),
+              static_cast<sentence_number>((a + c) / 2),
+              static_cast<sentence_number>((b + d) / 2)};
+    }
+    const int delta = m - n;
+    std::map<int, int> f, r_;
+    f[1] = a - 1;
+    r_[delta + 1] = c;
+    int forward_low = 0, forward_high = -32768;
+    int reverse_low = delta, reverse_high = -32768;
+    for (int e = 0; e <= std::max(n, m); ++e) {
+      for (int k = -e; k <= e; k += 2) {
+        if (counter++ > 10000) {
+          ++polls;
+          counter = 0;
+        }
+        if (-n <= k && k <= m) {
+          int x;
+          if (k == -e || k == -n) {
+            x = read(f, k + 1) + 1;
+          } else if (k == e || k == m) {
+            x = read(f, k - 1);
+          } else if (read(f, k + 1) < read(f, k - 1)) {
+            x = read(f, k - 1);
+          } else {
+            x = read(f, k + 1) + 1;
+          }
+          int y = x + k + b - a, length = 0;
+          while (x < c && y < d && fingerprints1[x + 1] == fingerprints2[y + 1]) {
+            ++x, ++y, ++length;
+          }
+          f[k] = x;
+          if (k < forward_low) {
+            forward_low = k;
+          } else if (k > forward_high) {
+            forward_high = k;
+          }
+          if (reverse_low <= k && k <= reverse_high && x >= read(r_, k)) {
+            return result(e, x - length, y - length, x, y);
+          }
+        }
+        const int j = k + delta;
+        if (-n <= j && j <= m) {
+          int x;
+          if (k == -e || j == -n) {
+            x = read(r_, j + 1);
+          } else if (k == e || j == m) {
+            x = read(r_, j - 1) - 1;
+          } else if (read(r_, j + 1) >= read(r_, j - 1)) {
+            x = read(r_, j - 1) - 1;
+          } else {
+            x = read(r_, j + 1);
+          }
+          int y = x + j + b - a, length = 0;
+          while (x > a && y > b && fingerprints1[x] == fingerprints2[y]) {
+            --x, --y, ++length;
+          }
+          r_[j] = x;
+          if (j < reverse_low) {
+            reverse_low = j;
+          } else if (j > reverse_high) {
+            reverse_high = j;
+          }
+          if (forward_low <= j && j <= forward_high && read(f, j) >= x) {
+            return result(e, x, y, x + length, y + length);
+          }
+        }
+      }
+    }
+    ADD_FAILURE() << "the searches never met";
+    return {};
+  }
+
+ private:
+  static int read(const std::map<int, int>& vector, int diagonal) {
+    auto element = vector.find(diagonal);
+    if (element == vector.end()) {
+      ADD_FAILURE() << "diagonal " << diagonal << " read before it was written";
+      return 0;
+    }
+    return element->second;
+  }
+
+  static snake_result result(int e, int xs, int ys, int xe, int ye) {
+    return {static_cast<std::int16_t>(e), static_cast<sentence_number>(xs),
+            static_cast<sentence_number>(ys), static_cast<sentence_number>(xe),
+            static_cast<sentence_number>(ye)};
+  }
+};
+
+// The search's short paths must not change a thing: the same meeting level,
+// snake and steps as the rules taken one by one, on random regions of
+// random documents over small alphabets.
+TEST(MiddleSnakeTest, FollowsTheRulesStepByStepOnRandomRegions) {
+  std::mt19937 random(16300);
+  rules_model model;
+  reset_search_poll_counter();
+  fake_console_reset();
+  for (int trial = 0; trial < 1500; ++trial) {
+    const int alphabet = 1 + static_cast<int>(random() % 5);
+    const int longest = trial % 10 == 0 ? 150 : 30;
+    std::vector<fingerprint> f1, f2;
+    for (int i = static_cast<int>(random() % longest); i > 0; --i) {
+      f1.push_back(random() % alphabet);
+    }
+    for (int i = static_cast<int>(random() % longest); i > 0; --i) {
+      f2.push_back(random() % alphabet);
+    }
+    test_documents documents(f1, f2);
+    for (int r = 0; r < 3; ++r) {
+      region g{0, 0, n1, n2};
+      if (r > 0) {
+        g.a = static_cast<sentence_number>(random() % (n1 + 1));
+        g.c = static_cast<sentence_number>(g.a + random() % (n1 - g.a + 1));
+        g.b = static_cast<sentence_number>(random() % (n2 + 1));
+        g.d = static_cast<sentence_number>(g.b + random() % (n2 - g.b + 1));
+      }
+      SCOPED_TRACE("trial " + std::to_string(trial) + " region (" +
+                   std::to_string(g.a) + ", " + std::to_string(g.b) + ", " +
+                   std::to_string(g.c) + ", " + std::to_string(g.d) + ")");
+      snake_result expected = model.search(g);
+      snake_result s = search(g);
+      ASSERT_EQ(expected.level, s.level);
+      ASSERT_EQ(expected.x_start, s.x_start);
+      ASSERT_EQ(expected.y_start, s.y_start);
+      ASSERT_EQ(expected.x_end, s.x_end);
+      ASSERT_EQ(expected.y_end, s.y_end);
+      ASSERT_EQ(model.polls, fake_console_polls());
+    }
+  }
+  EXPECT_GT(model.polls, 3) << "the regions should make the search poll";
+  // The same steps in all: the next poll is as far off for both.
+  EXPECT_EQ(10002 - model.counter, one_step_searches_until_poll());
 }
 
 // The search's contract on random regions of random documents over small
