@@ -34,7 +34,8 @@ TEST(AlignmentTest, ReportsTheRunsOfWorkedRegions) {
   } cases[] = {
       // Divided at (4, 1)-(5, 2) in level 3; the part before reports 3 = 1
       // first, the part after meets in level 1 and is not divided.
-      {"ABCABBA", "CBABAC", 0, 0, 7, 6, {{3, 1, 3, 1}, {5, 2, 5, 2}, {6, 4, 7, 5}}},
+      {"ABCABBA", "CBABAC", 0, 0, 7, 6,
+       {{3, 1, 3, 1}, {5, 2, 5, 2}, {6, 4, 7, 5}}},
       // Sentence 1 of f1 equals sentences 2 and 3 of f2, yet no run.
       {"A", "BAAB", 0, 0, 1, 4, {}},
       // Met in level 2 at the empty snake (0, 1), so divided; the part after
@@ -122,8 +123,9 @@ TEST(AlignmentTest, RunsAreInsideRegionEqualAndInFileOrder) {
     SCOPED_TRACE("region (" + std::to_string(a) + ", " + std::to_string(b) +
                  ", " + std::to_string(c) + ", " + std::to_string(d) + ")");
     clear_recorded_matches();
-    align_region(static_cast<sentence_number>(a), static_cast<sentence_number>(b),
-                 static_cast<sentence_number>(c), static_cast<sentence_number>(d));
+    align_region(
+        static_cast<sentence_number>(a), static_cast<sentence_number>(b),
+        static_cast<sentence_number>(c), static_cast<sentence_number>(d));
     expect_sound_runs(a, b, c, d);
     runs_seen += static_cast<int>(recorded_matches().size());
     if (HasFatalFailure()) return;

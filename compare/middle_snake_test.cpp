@@ -204,7 +204,8 @@ class rules_model {
             x = read(f, k + 1) + 1;
           }
           int y = x + k + b - a, length = 0;
-          while (x < c && y < d && fingerprints1[x + 1] == fingerprints2[y + 1]) {
+          while (x < c && y < d &&
+                 fingerprints1[x + 1] == fingerprints2[y + 1]) {
             ++x, ++y, ++length;
           }
           f[k] = x;

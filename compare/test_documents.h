@@ -55,7 +55,8 @@ class test_documents {
   }
 
   // Entry 0 is never a sentence; it matches no fingerprint of a test.
-  static std::vector<fingerprint> with_unused_entry(std::vector<fingerprint> f) {
+  static std::vector<fingerprint> with_unused_entry(
+      std::vector<fingerprint> f) {
     f.insert(f.begin(), 0xDEADBEEFu);
     return f;
   }
