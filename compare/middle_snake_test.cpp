@@ -1,6 +1,6 @@
 // compare/middle_snake_test.cpp - the middle-snake search: its meeting level
 // and snake on worked regions, the steps it takes, its polls of the console,
-// and its contract on random regions.
+// and on random regions its contract and its agreement with the plain rules.
 #include "compare/middle_snake.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +69,7 @@ int count_steps(test_documents& documents, const region& r) {
   return steps;
 }
 
-TEST(MiddleSnakeTest, MeetsWhereTheTurnsOfBothSearchesMeet) {
+TEST(MiddleSnakeTest, FindsTheMiddleSnakesOfWorkedRegions) {
   static const struct {
     const char* f1;
     const char* f2;
@@ -181,9 +181,9 @@ class rules_model {
               static_cast<sentence_number>((b + d) / 2)};
     }
     const int delta = m - n;
-    std::map<int, int> f, r_;
-    f[1] = a - 1;
-    r_[delta + 1] = c;
+    std::map<int, int> forward, reverse;
+    forward[1] = a - 1;
+    reverse[delta + 1] = c;
     int forward_low = 0, forward_high = -32768;
     int reverse_low = delta, reverse_high = -32768;
     for (int e = 0; e <= std::max(n, m); ++e) {
@@ -195,26 +195,26 @@ class rules_model {
         if (-n <= k && k <= m) {
           int x;
           if (k == -e || k == -n) {
-            x = read(f, k + 1) + 1;
+            x = read(forward, k + 1) + 1;
           } else if (k == e || k == m) {
-            x = read(f, k - 1);
-          } else if (read(f, k + 1) < read(f, k - 1)) {
-            x = read(f, k - 1);
+            x = read(forward, k - 1);
+          } else if (read(forward, k + 1) < read(forward, k - 1)) {
+            x = read(forward, k - 1);
           } else {
-            x = read(f, k + 1) + 1;
+            x = read(forward, k + 1) + 1;
           }
           int y = x + k + b - a, length = 0;
           while (x < c && y < d &&
                  fingerprints1[x + 1] == fingerprints2[y + 1]) {
             ++x, ++y, ++length;
           }
-          f[k] = x;
+          forward[k] = x;
           if (k < forward_low) {
             forward_low = k;
           } else if (k > forward_high) {
             forward_high = k;
           }
-          if (reverse_low <= k && k <= reverse_high && x >= read(r_, k)) {
+          if (reverse_low <= k && k <= reverse_high && x >= read(reverse, k)) {
             return result(e, x - length, y - length, x, y);
           }
         }
@@ -222,25 +222,25 @@ class rules_model {
         if (-n <= j && j <= m) {
           int x;
           if (k == -e || j == -n) {
-            x = read(r_, j + 1);
+            x = read(reverse, j + 1);
           } else if (k == e || j == m) {
-            x = read(r_, j - 1) - 1;
-          } else if (read(r_, j + 1) >= read(r_, j - 1)) {
-            x = read(r_, j - 1) - 1;
+            x = read(reverse, j - 1) - 1;
+          } else if (read(reverse, j + 1) >= read(reverse, j - 1)) {
+            x = read(reverse, j - 1) - 1;
           } else {
-            x = read(r_, j + 1);
+            x = read(reverse, j + 1);
           }
           int y = x + j + b - a, length = 0;
           while (x > a && y > b && fingerprints1[x] == fingerprints2[y]) {
             --x, --y, ++length;
           }
-          r_[j] = x;
+          reverse[j] = x;
           if (j < reverse_low) {
             reverse_low = j;
           } else if (j > reverse_high) {
             reverse_high = j;
           }
-          if (forward_low <= j && j <= forward_high && read(f, j) >= x) {
+          if (forward_low <= j && j <= forward_high && read(forward, j) >= x) {
             return result(e, x, y, x + length, y + length);
           }
         }
