@@ -3,8 +3,100 @@
 // part after it aligned in turn.
 #include "compare/alignment.h"
 
+#include <cstdint>
+
 #include "compare/middle_snake.h"
 #include "listing/report.h"
+
+namespace {
+
+// Below this many sentences a search costs less than the test whether the
+// region shares a fingerprint.
+constexpr int least_region_to_test = 64;
+
+// Open addressing over the fingerprints of one side of a region. A slot is
+// taken when its stamp is the current one, so a test clears nothing.
+constexpr int table_bits = 15;  // room for 16300 sentences at half load
+fingerprint table_key[1 << table_bits];
+std::uint16_t table_stamp[1 << table_bits];
+std::uint16_t current_stamp;
+
+// 1 when some sentence of `first`..`first + count - 1` has the fingerprint
+// of one of `other`..`other + other_count - 1`; `count` is the smaller.
+int shares_fingerprint(const fingerprint* first, int count,
+                       const fingerprint* other, int other_count) {
+  int bits = 6;
+  while ((1 << bits) < 2 * count) ++bits;
+  const unsigned mask = (1u << bits) - 1;
+  const int shift = 32 - bits;
+  if (++current_stamp == 0) {
+    for (std::uint16_t& stamp : table_stamp) stamp = 0;
+    current_stamp = 1;
+  }
+  for (int i = 0; i < count; ++i) {
+    const fingerprint key = first[i];
+    unsigned slot = (key * 2654435769u) >> shift;
+    while (table_stamp[slot] == current_stamp && table_key[slot] != key) {
+      slot = (slot + 1) & mask;
+    }
+    table_stamp[slot] = current_stamp;
+    table_key[slot] = key;
+  }
+  for (int i = 0; i < other_count; ++i) {
+    const fingerprint key = other[i];
+    unsigned slot = (key * 2654435769u) >> shift;
+    while (table_stamp[slot] == current_stamp) {
+      if (table_key[slot] == key) return 1;
+      slot = (slot + 1) & mask;
+    }
+  }
+  return 0;
+}
+
+// Most regions that share a sentence share one close to where it stands in
+// the other side: a few looks there settle them without a table.
+int shares_fingerprint_nearby(const fingerprint* first, int n,
+                              const fingerprint* second, int m) {
+  constexpr int probes = 8, reach = 32;
+  for (int probe = 0; probe < probes; ++probe) {
+    const fingerprint key = first[n * probe / probes];
+    const int centre = m * probe / probes;
+    const int low = centre > reach ? centre - reach : 0;
+    const int high = centre + reach < m ? centre + reach : m;
+    for (int j = low; j < high; ++j) {
+      if (second[j] == key) return 1;
+    }
+  }
+  return 0;
+}
+
+int region_shares_fingerprint(sentence_number a, sentence_number b,
+                              sentence_number c, sentence_number d) {
+  const fingerprint* first = fingerprints1 + a + 1;
+  const fingerprint* second = fingerprints2 + b + 1;
+  if (shares_fingerprint_nearby(first, c - a, second, d - b)) return 1;
+  if (c - a <= d - b) return shares_fingerprint(first, c - a, second, d - b);
+  return shares_fingerprint(second, d - b, first, c - a);
+}
+
+// The steps that aligning a region of n x m sentences makes when no
+// sentence of f1 in it equals one of f2: its searches, and those of its
+// parts, all go as predict_unmatched_search says.
+std::int64_t unmatched_alignment_steps(int n, int m) {
+  std::int64_t steps = 0;
+  while (n > 0 && m > 0) {
+    const unmatched_search s = predict_unmatched_search(
+        static_cast<sentence_number>(n), static_cast<sentence_number>(m));
+    steps += s.steps;
+    if (s.level <= 1) break;
+    steps += unmatched_alignment_steps(s.x, s.y);
+    n -= s.x;
+    m -= s.y;
+  }
+  return steps;
+}
+
+}  // namespace
 
 void align_region(sentence_number a, sentence_number b, sentence_number c,
                   sentence_number d) {
@@ -14,6 +106,15 @@ void align_region(sentence_number a, sentence_number b, sentence_number c,
   // after, so the order of the runs is that of the nested form.
   for (;;) {
     if (c < a || d < b) return;
+    // A region whose two sides share no fingerprint holds no snake, so its
+    // searches, and those of all its parts, find no match run whatever they
+    // do: only their steps are counted, so that the polls come as often as
+    // the searches would have made them.
+    if (c > a && d > b && (c - a) + (d - b) >= least_region_to_test &&
+        !region_shares_fingerprint(a, b, c, d)) {
+      count_search_steps(unmatched_alignment_steps(c - a, d - b));
+      return;
+    }
     sentence_number x_start, y_start, x_end, y_end;
     const std::int16_t level =
         find_middle_snake(a, b, c, d, &x_start, &y_start, &x_end, &y_end);

@@ -152,4 +152,95 @@ TEST(AlignmentTest, LongDocumentsSharingNothingFinish) {
   EXPECT_EQ((16000 * 16001 / 2 + 1) / 10002, fake_console_polls());
 }
 
+// The alignment with every region searched, as align_region did before it
+// learnt to leave out regions whose sides share no fingerprint.
+void align_by_searching(sentence_number a, sentence_number b,
+                        sentence_number c, sentence_number d,
+                        std::vector<match_run>* runs) {
+  for (;;) {
+    if (c < a || d < b) return;
+    sentence_number xs, ys, xe, ye;
+    const int level = find_middle_snake(a, b, c, d, &xs, &ys, &xe, &ye);
+    if (level > 1) align_by_searching(a, b, xs, ys, runs);
+    const int length = xe - xs;
+    if (length >= 2 ||
+        (length == 1 && fingerprints1[xe] == fingerprints2[ye])) {
+      runs->push_back({static_cast<sentence_number>(xs + 1),
+                       static_cast<sentence_number>(ys + 1), xe, ye});
+    }
+    if (level <= 1) return;
+    a = xe;
+    b = ye;
+  }
+}
+
+// A region of one equal pair: its search takes one step.
+void take_one_step() {
+  static test_documents one_pair("A", "A");
+  one_pair.install();
+  sentence_number xs, ys, xe, ye;
+  find_middle_snake(0, 0, 1, 1, &xs, &ys, &xe, &ye);
+}
+
+// Steps until poll_break comes: how far the poll counter stood from its
+// next poll. At most 10002.
+int steps_to_next_poll() {
+  const int polls = fake_console_polls();
+  int steps = 0;
+  while (fake_console_polls() == polls && steps <= 10002) {
+    take_one_step();
+    ++steps;
+  }
+  return steps;
+}
+
+// Documents in which most sentences occur once, so that long stretches share
+// nothing, with a few sentences in common here and there: leaving out the
+// regions that share nothing must change neither the runs nor the polls,
+// nor where the poll counter stands afterwards.
+TEST(AlignmentTest, LeavesOutOnlySearchesThatCouldFindNothing) {
+  std::mt19937 random(64);
+  for (int trial = 0; trial < 60; ++trial) {
+    static const double shares[] = {0, 0.002, 0.02, 0.2, 0.6};
+    const double share = shares[trial % 5];
+    std::uniform_real_distribution<double> chance(0, 1);
+    std::vector<fingerprint> f1, f2;
+    const int size1 = static_cast<int>(random() % 700);
+    const int size2 = static_cast<int>(random() % 700);
+    for (int i = 0; i < size1; ++i) f1.push_back(1000 + i);
+    for (int i = 0; i < size2; ++i) {
+      f2.push_back(size1 > 0 && chance(random) < share
+                       ? f1[random() % size1]
+                       : 100000 + static_cast<fingerprint>(i));
+    }
+    SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << size1
+                                    << " x " << size2 << ", share " << share);
+    test_documents documents(f1, f2);
+    const int before = static_cast<int>(random() % 10002);
+
+    std::vector<match_run> found[2];
+    int polls[2], left[2];
+    for (int way = 0; way < 2; ++way) {
+      reset_search_poll_counter();
+      fake_console_reset();
+      // Starting anywhere between two polls.
+      for (int i = 0; i < before; ++i) take_one_step();
+      documents.install();
+      fake_console_reset();
+      clear_recorded_matches();
+      if (way == 0) {
+        align_region(0, 0, n1, n2);
+        found[0] = recorded_matches();
+      } else {
+        align_by_searching(0, 0, n1, n2, &found[1]);
+      }
+      polls[way] = fake_console_polls();
+      left[way] = steps_to_next_poll();
+    }
+    EXPECT_EQ(describe(found[1]), describe(found[0]));
+    EXPECT_EQ(polls[1], polls[0]);
+    EXPECT_EQ(left[1], left[0]);
+  }
+}
+
 }  // namespace

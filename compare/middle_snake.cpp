@@ -5,9 +5,14 @@
 #include "compare/middle_snake.h"
 
 #include <cassert>
+#include <climits>
 #include <cstddef>
 
 #include "listing/console/console.h"
+
+#ifdef KESTA_COUNT_STEPS
+#include <cstdio>
+#endif
 
 namespace {
 
@@ -59,6 +64,25 @@ inline index reverse_entry(const diagonal_value* reverse, index j) {
 inline int in_range(index value, int low, int high) {
   return low <= value && value <= high;
 }
+
+#ifdef KESTA_COUNT_STEPS
+// The benchmark's build only: the steps counted for the polls and the steps
+// actually searched, on standard error at exit.
+long long steps_counted, steps_searched;
+struct step_report {
+  ~step_report() {
+    std::fprintf(stderr, "bench: steps %lld %lld\nbench: sentences %d %d\n",
+                 steps_counted, steps_searched, n1, n2);
+  }
+} report_at_exit;
+#endif
+
+// Values that no step stores: below every forward x and above every reverse
+// x, for the diagonals that the prediction of a search without snakes has
+// not stepped on yet. With them one entry rule serves the edges of the level
+// and of the region, and a meeting test needs no range.
+constexpr diagonal_value below_every_x = INT_MIN / 2;
+constexpr diagonal_value above_every_x = INT_MAX / 2;
 
 // Counts one step, polling on every 10002nd.
 inline void count_step(int* polls) {
@@ -301,6 +325,12 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
     if (met != no_meeting) break;
   }
   search_poll_counter = static_cast<std::int16_t>(polls);
+#ifdef KESTA_COUNT_STEPS
+  // Every step of the levels before, and those of this one up to k.
+  const long long made = static_cast<long long>(e) * (e + 1) / 2 + (k + e) / 2 + 1;
+  steps_counted += made;
+  steps_searched += made;
+#endif
 
   // The middle snake is the one that the meeting step has just followed.
   if (met == forward_meeting) {
@@ -315,6 +345,92 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
     *y_end = static_cast<sentence_number>(entry + k + delta + y_offset);
   }
   return static_cast<std::int16_t>(e);
+}
+
+unmatched_search predict_unmatched_search(sentence_number n_sentences,
+                                          sentence_number m_sentences) {
+  // Without a single equal pair no snake has any length, so the path to
+  // diagonal k in level e ends at x = (e - k) / 2 forwards and at
+  // x = n - (e + k - delta) / 2 backwards, and the two can only meet once
+  // the levels of both add up to n + m, in level (n + m + 1) / 2 at the
+  // earliest. The vectors are set as the search would have left them two
+  // levels before that, and the rest is stepped as the search steps it.
+  const int n = n_sentences;
+  const int m = m_sentences;
+  const int delta = m - n;
+  diagonal_value* const forward = forward_diagonal;
+  diagonal_value* const reverse = reverse_diagonal;
+  for (int k = -n - 1; k <= m + 1; ++k) {
+    forward[k] = below_every_x;
+    reverse[k] = above_every_x;
+  }
+  int first = (n + m + 1) / 2 - 2;
+  std::int64_t steps;
+  if (first < 1) {
+    first = 0;
+    forward[1] = -1;
+    reverse[delta + 1] = n;
+    steps = 0;
+  } else {
+    const int done = first - 1;  // the last level set from the formulas
+    const int low = -done > -n ? -done : -n;
+    const int high = done < m ? done : m;
+    for (int k = low; k <= high; ++k) {
+      const int level = ((k ^ done) & 1) ? done - 1 : done;
+      forward[k] = (level - k) / 2;
+    }
+    const int rlow = delta - done > -n ? delta - done : -n;
+    const int rhigh = delta + done < m ? delta + done : m;
+    for (int j = rlow; j <= rhigh; ++j) {
+      const int k = j - delta;
+      const int level = ((k ^ done) & 1) ? done - 1 : done;
+      reverse[j] = n - (level + k) / 2;
+    }
+    steps = static_cast<std::int64_t>(done + 1) * (done + 2) / 2;
+  }
+  const unsigned diagonals = static_cast<unsigned>(n + m);
+  for (int e = first;; ++e) {
+    for (int k = -e; k <= e; k += 2) {
+      ++steps;
+      if (static_cast<unsigned>(k + n) <= diagonals) {
+        const int from_below = forward[k - 1];
+        const int from_above = forward[k + 1];
+        const int x = from_above < from_below ? from_below : from_above + 1;
+        forward[k] = x;
+        if (x >= reverse[k]) {
+          return {static_cast<std::int16_t>(e), static_cast<sentence_number>(x),
+                  static_cast<sentence_number>(x + k), steps};
+        }
+      }
+      const int j = k + delta;
+      if (static_cast<unsigned>(j + n) <= diagonals) {
+        const int from_below = reverse[j - 1];
+        const int from_above = reverse[j + 1];
+        const int x = from_above >= from_below ? from_below - 1 : from_above;
+        reverse[j] = x;
+        if (forward[j] >= x) {
+          return {static_cast<std::int16_t>(e), static_cast<sentence_number>(x),
+                  static_cast<sentence_number>(x + j), steps};
+        }
+      }
+    }
+  }
+}
+
+void count_search_steps(std::int64_t steps) {
+#ifdef KESTA_COUNT_STEPS
+  steps_counted += steps;
+#endif
+  // The step that finds steps_before_poll counted polls; so do the
+  // steps_before_poll + 1 steps after it, and so on.
+  std::int64_t until_poll = steps_before_poll + 1 - search_poll_counter;
+  while (steps >= until_poll) {
+    steps -= until_poll;
+    poll_break();
+    search_poll_counter = 0;
+    until_poll = steps_before_poll + 1;
+  }
+  search_poll_counter = static_cast<std::int16_t>(search_poll_counter + steps);
 }
 
 void reset_search_poll_counter() { search_poll_counter = 0; }

@@ -17,6 +17,22 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
                                sentence_number* y_start,
                                sentence_number* x_end, sentence_number* y_end);
 
+// What the search of a region of n x m sentences (n, m >= 1) in which no
+// sentence of f1 equals one of f2 hands back, and how many steps it makes:
+// its meeting level and its empty middle snake at (x, y), counted from the
+// region's start. Costs about three of its edit levels rather than all of
+// them. Uses the diagonal vectors, as a search would.
+struct unmatched_search {
+  std::int16_t level;
+  sentence_number x, y;
+  std::int64_t steps;
+};
+unmatched_search predict_unmatched_search(sentence_number n, sentence_number m);
+
+// Counts `steps` search steps, with the polls they would make, without
+// making them.
+void count_search_steps(std::int64_t steps);
+
 // Puts the search poll counter back as at program start (for tests).
 void reset_search_poll_counter();
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compare/test_documents.h"
@@ -355,6 +356,54 @@ TEST(MiddleSnakeTest, SnakeLiesInsideRegionAndPairsEqualSentences) {
     } else {
       ASSERT_LE(s.level, n > m ? n : m);
     }
+  }
+}
+
+// Where the search of a region whose sides share no fingerprint meets, and
+// after how many steps, told without making the search: the same level and
+// empty snake, and the same polls with the counter left at the same place.
+TEST(MiddleSnakeTest, PredictsTheSearchOfARegionThatSharesNothing) {
+  std::vector<std::pair<int, int>> shapes;
+  for (int n = 1; n <= 40; ++n) {
+    for (int m = 1; m <= 40; ++m) shapes.push_back({n, m});
+  }
+  std::mt19937 random(31);
+  for (int i = 0; i < 60; ++i) {
+    shapes.push_back({1 + static_cast<int>(random() % 1500),
+                      1 + static_cast<int>(random() % 1500)});
+  }
+  shapes.push_back({1, 3000});
+  shapes.push_back({3000, 1});
+  shapes.push_back({2999, 3000});
+  for (const auto& shape : shapes) {
+    const int n = shape.first, m = shape.second;
+    SCOPED_TRACE(testing::Message() << n << " x " << m);
+    // Sentences 1..5 of each side lie before the region.
+    std::vector<fingerprint> f1, f2;
+    for (int i = 0; i < n + 5; ++i) f1.push_back(1000000 + i);
+    for (int i = 0; i < m + 5; ++i) f2.push_back(2000000 + i);
+    test_documents documents(f1, f2);
+    reset_search_poll_counter();
+    fake_console_reset();
+    const snake_result s = search({5, 5, static_cast<sentence_number>(n + 5),
+                                   static_cast<sentence_number>(m + 5)});
+    const int search_polls = fake_console_polls();
+    const int search_left = one_step_searches_until_poll();
+
+    documents.install();
+    const unmatched_search u = predict_unmatched_search(
+        static_cast<sentence_number>(n), static_cast<sentence_number>(m));
+    EXPECT_EQ(s.level, u.level);
+    EXPECT_EQ(s.x_start, u.x + 5);
+    EXPECT_EQ(s.y_start, u.y + 5);
+    EXPECT_EQ(s.x_start, s.x_end);
+    EXPECT_EQ(s.y_start, s.y_end);
+    reset_search_poll_counter();
+    fake_console_reset();
+    count_search_steps(u.steps);
+    EXPECT_EQ(search_polls, fake_console_polls());
+    EXPECT_EQ(search_left, one_step_searches_until_poll());
+    if (HasFailure()) return;
   }
 }
 
