@@ -1,0 +1,328 @@
+// listing/report_test.cpp - the entries of the listing for given match runs,
+// with the sentences read again from real files, and the listing pass's
+// checks that the documents are still the ones loaded.
+#include "listing/report.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "listing/console/console_fake.h"
+#include "listing/output.h"
+#include "listing/stdout_capture.h"
+#include "reading/document_loader.h"
+#include "reading/sentence_scanner.h"
+#include "run/run_state.h"
+
+namespace {
+
+struct match_run {
+  sentence_number a, b, c, d;  // a..c of f1 equal b..d of f2
+};
+
+void write_document(const std::string& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, file);
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+class ReportTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kesta-report-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    directory_ = pattern;
+    path_[0] = directory_ + "/f1.txt";
+    path_[1] = directory_ + "/f2.txt";
+    file_name[0] = path_[0].c_str();
+    file_name[1] = path_[1].c_str();
+    options = run_options{};
+    console_mode = 0;
+    fake_console_reset();
+  }
+
+  void TearDown() override {
+    std::remove(path_[0].c_str());
+    std::remove(path_[1].c_str());
+    rmdir(directory_.c_str());
+    options = run_options{};
+    console_mode = 0;
+  }
+
+  // Writes both documents and loads them as the run does, the file lines
+  // kept out of the listing.
+  void load(const std::string& f1, const std::string& f2) {
+    write_document(path_[0], f1);
+    write_document(path_[1], f2);
+    reset_sentence_scanner();
+    stdout_capture header;
+    n1 = load_document(file_name[0], &fingerprints1, 6);
+    n2 = load_document(file_name[1], &fingerprints2, 6);
+    header.finish();
+  }
+
+  // The listing pass over `runs`, as the bytes that reach standard output.
+  std::string report(const std::vector<match_run>& runs) {
+    stdout_capture capture;
+    open_listing_files();
+    for (const auto& r : runs) report_match(r.a, r.b, r.c, r.d);
+    close_listing_files();
+    return capture.finish();
+  }
+
+  std::string directory_;
+  std::string path_[2];
+};
+
+const char* const five1 =
+    "Alpha one.  Beta two.  Gamma three.  Delta four.  Epsilon five.\n";
+const char* const five2 =
+    "Alpha one.  Gamma three.  New text here.  Delta four.  Zeta six.\n";
+const std::vector<match_run> five_runs = {
+    {1, 1, 1, 1}, {3, 2, 3, 2}, {4, 4, 4, 4}, {6, 6, 5, 5}};
+
+TEST_F(ReportTest, ListsTheGapsBetweenRuns) {
+  load(five1, five2);
+  ASSERT_EQ(5, n1);
+  ASSERT_EQ(5, n2);
+  EXPECT_EQ(as_file_bytes("\n"
+                          "Deleted sentence 2\n"
+                          "   Beta two.\n"
+                          "\n"
+                          "Inserted after sentence 3\n"
+                          "   New text here.\n"
+                          "\n"
+                          "Changed sentence 5\n"
+                          "   Epsilon five.\n"
+                          "To\n"
+                          "   Zeta six.\n"),
+            report(five_runs));
+}
+
+TEST_F(ReportTest, ListAllAddsTheUnchangedRuns) {
+  options.list_all = 1;
+  load(five1, five2);
+  EXPECT_EQ(as_file_bytes("\n"
+                          "Unchanged sentence 1\n"
+                          "   Alpha one.\n"
+                          "\n"
+                          "Deleted sentence 2\n"
+                          "   Beta two.\n"
+                          "\n"
+                          "Unchanged sentence 3\n"
+                          "   Gamma three.\n"
+                          "\n"
+                          "Inserted after sentence 3\n"
+                          "   New text here.\n"
+                          "\n"
+                          "Unchanged sentence 4\n"
+                          "   Delta four.\n"
+                          "\n"
+                          "Changed sentence 5\n"
+                          "   Epsilon five.\n"
+                          "To\n"
+                          "   Zeta six.\n"),
+            report(five_runs));
+}
+
+TEST_F(ReportTest, NamesEntriesByTheSentencesOfF1) {
+  const char* const three = "Alpha one.  Beta two.  Gamma three.\n";
+  static const struct {
+    const char* name;
+    const char* f1;
+    const char* f2;
+    std::vector<match_run> runs;
+    int list_all;
+    const char* expected;
+  } cases[] = {
+      {"sentences added at the start", "Beta two.  Gamma three.\n", three,
+       {{1, 1, 0, 0}, {1, 2, 2, 3}}, 0,
+       "\nInserted before sentence 1\n   Alpha one.\n"},
+      {"sentences added at the start of an empty document", "", three,
+       {{1, 1, 0, 0}, {1, 4, 0, 3}}, 0,
+       "\nInserted before sentence 1\n"
+       "   Alpha one.  Beta two.  Gamma three.\n"},
+      {"sentences removed from the end", three, "Alpha one.\n",
+       {{1, 1, 1, 1}, {4, 2, 3, 1}}, 0,
+       "\nDeleted sentences 2-3\n   Beta two.  Gamma three.\n"},
+      {"sentences added at the end", "Alpha one.\n", three,
+       {{1, 1, 1, 1}, {2, 4, 1, 3}}, 0,
+       "\nInserted after sentence 1\n   Beta two.  Gamma three.\n"},
+      {"all sentences changed", "Old one.  Old two.\n", "New one.\n",
+       {{1, 1, 0, 0}, {3, 2, 2, 1}}, 0,
+       "\nChanged sentences 1-2\n   Old one.  Old two.\nTo\n   New one.\n"},
+      {"identical documents", three, three, {{1, 1, 3, 3}, {4, 4, 3, 3}}, 0,
+       ""},
+      {"identical documents with -a", three, three,
+       {{1, 1, 3, 3}, {4, 4, 3, 3}}, 1,
+       "\nUnchanged sentences 1-3\n   Alpha one.  Beta two.  Gamma three.\n"},
+      {"identical one-sentence documents with -a", "Alpha one.\n",
+       "Alpha one.\n", {{1, 1, 1, 1}, {2, 2, 1, 1}}, 1,
+       "\nUnchanged sentence 1\n   Alpha one.\n"},
+      {"adjacent runs give only their unchanged entries", three, three,
+       {{1, 1, 1, 1}, {2, 2, 3, 3}, {4, 4, 3, 3}}, 1,
+       "\nUnchanged sentence 1\n   Alpha one.\n"
+       "\nUnchanged sentences 2-3\n   Beta two.  Gamma three.\n"},
+      {"percent signs and bytes above 127 pass unchanged",
+       "Alpha one.  We are 100% sure.\n", "Alpha one.  Caf\xe9 %s %d.\n",
+       {{1, 1, 1, 1}, {3, 3, 2, 2}}, 0,
+       "\nChanged sentence 2\n   We are 100% sure.\nTo\n   Caf\xe9 %s %d.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    options.list_all = c.list_all;
+    load(c.f1, c.f2);
+    EXPECT_EQ(as_file_bytes(c.expected), report(c.runs));
+  }
+}
+
+TEST_F(ReportTest, BlankLineMarksAParagraphInsideARange) {
+  static const struct {
+    const char* name;
+    const char* f1;
+    const char* f2;
+    std::vector<match_run> runs;
+    run_options given;
+    const char* expected;
+  } cases[] = {
+      {"paragraph inside the range",
+       "Alpha one.  Beta two.  Gamma three.\n\nDelta four.  Epsilon five.\n",
+       "Alpha one.  Beta two.  New text here.  More new text.  Epsilon "
+       "five.\n",
+       {{1, 1, 2, 2}, {5, 5, 5, 5}, {6, 6, 5, 5}}, {0, 0, 0},
+       "\nChanged sentences 3-4\n   Gamma three.\n\n   Delta four.\n"
+       "To\n   New text here.  More new text.\n"},
+      {"no blank lines with -o",
+       "Alpha one.  Beta two.  Gamma three.\n\nDelta four.  Epsilon five.\n",
+       "Alpha one.  Beta two.  New text here.  More new text.  Epsilon "
+       "five.\n",
+       {{1, 1, 2, 2}, {5, 5, 5, 5}, {6, 6, 5, 5}}, {0, 1, 0},
+       "\nChanged sentences 3-4\n  >Gamma three.\n  >Delta four.\n"
+       "To\n  >New text here.\n  >More new text.\n"},
+      {"blank lines still count with -e",
+       "Alpha one.\r\n\r\nBeta two.\r\n\r\n\r\nGamma three.\r\n", "Alpha one.\n",
+       {{1, 1, 1, 1}, {4, 2, 3, 1}}, {0, 0, 1},
+       "\nDeleted sentences 2-3\n   Beta two.\n\n   Gamma three.\n"},
+      {"a sentence cut by an empty line ends its line",
+       "Alpha one.  Title\n\nBody text.\n", "Alpha one.\n",
+       {{1, 1, 1, 1}, {4, 2, 3, 1}}, {0, 0, 0},
+       "\nDeleted sentences 2-3\n   Title\n\n   Body text.\n"},
+      {"no blank line before the first sentence of a range",
+       "Alpha one.\n\nBeta two.\n", "Alpha one.\n\nGamma three.\n",
+       {{1, 1, 1, 1}, {3, 3, 2, 2}}, {0, 0, 0},
+       "\nChanged sentence 2\n   Beta two.\nTo\n   Gamma three.\n"},
+      {"unchanged range keeps its paragraphs with -a",
+       "Alpha one.\n\nBeta two.\n", "Alpha one.\n\nBeta two.\n",
+       {{1, 1, 2, 2}, {3, 3, 2, 2}}, {1, 0, 0},
+       "\nUnchanged sentences 1-2\n   Alpha one.\n\n   Beta two.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    options = c.given;
+    load(c.f1, c.f2);
+    EXPECT_EQ(as_file_bytes(c.expected), report(c.runs));
+  }
+}
+
+TEST_F(ReportTest, ClearsTheStatusLineOnlyInConsoleMode) {
+  load(five1, five2);
+  show_status("Computing differences");
+
+  fake_console_reset();
+  report({{1, 1, 1, 1}, {3, 2, 3, 2}});
+  // Redirected: the status stays up while the listing goes to the file,
+  // and close_listing_files clears it.
+  EXPECT_EQ("\r<eol>\r", fake_console_output());
+
+  show_status("Computing differences");
+  stdout_capture capture;
+  open_listing_files();
+  report_match(1, 1, 1, 1);
+  console_mode = 1;
+  fake_console_reset();
+  report_match(3, 2, 3, 2);
+  console_mode = 0;
+  EXPECT_EQ("", capture.finish());
+  const std::string screen = fake_console_output();
+  close_listing_files();
+  // In console mode the listing goes to the screen: the status line is
+  // cleared before it and shown again after it.
+  std::size_t deleted = screen.find("Deleted sentence 2");
+  ASSERT_NE(std::string::npos, deleted) << screen;
+  EXPECT_EQ(0u, screen.find("\r<eol>\r")) << screen;
+  EXPECT_EQ(screen.size() - std::strlen("\r<eol>Computing differences\r"),
+            screen.rfind("\r<eol>Computing differences\r"))
+      << screen;
+  EXPECT_NE(std::string::npos, screen.find("Beta two.", deleted)) << screen;
+}
+
+using ReportDeathTest = ReportTest;
+
+TEST_F(ReportDeathTest, DocumentGoneBeforeTheListing) {
+  load(five1, five2);
+  std::remove(path_[1].c_str());
+  EXPECT_EXIT(open_listing_files(), testing::ExitedWithCode(1),
+              "Error - file .*/f2\\.txt wasn't found");
+}
+
+TEST_F(ReportDeathTest, DocumentChangedSinceLoading) {
+  static const struct {
+    const char* name;
+    int which;
+    const char* now;  // the document's text at listing time
+    int list_all;
+  } cases[] = {
+      {"f2 has fewer sentences", 1, "Alpha one.  Gamma three.\n", 0},
+      {"f1 is empty now", 0, "", 0},
+      {"a skipped sentence of f1 differs", 0,
+       "Alpha 1.  Beta two.  Gamma three.  Delta four.  Epsilon five.\n", 0},
+      {"a deleted sentence differs", 0,
+       "Alpha one.  Beta 2.  Gamma three.  Delta four.  Epsilon five.\n", 0},
+      {"a sentence of f2 skipped between entries differs", 1,
+       "Alpha one.  Gamma three.  New text here.  Delta 4.  Zeta six.\n", 0},
+      {"an unchanged sentence differs with -a", 0,
+       "Alpha 1.  Beta two.  Gamma three.  Delta four.  Epsilon five.\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    options.list_all = c.list_all;
+    load(five1, five2);
+    write_document(path_[c.which], c.now);
+    std::string pattern = std::string("Error - file .*/f") +
+                          (c.which == 0 ? "1" : "2") +
+                          "\\.txt changed during the comparison";
+    EXPECT_EXIT(report(five_runs), testing::ExitedWithCode(1), pattern);
+  }
+}
+
+TEST_F(ReportDeathTest, FingerprintsThatDontMatchTheFile) {
+  load(five1, five2);
+  fingerprints2[4] ^= 1;  // "Delta four." as if it had been read otherwise
+  EXPECT_EXIT(report(five_runs), testing::ExitedWithCode(1),
+              "Error - file .*/f2\\.txt changed during the comparison");
+}
+
+TEST_F(ReportTest, UnchangedDocumentsListWithoutError) {
+  // The checks of the death tests pass on the very documents loaded,
+  // whatever their layout: line ends, tabs, long and cut sentences.
+  std::string long_text(2500, 'a');
+  std::string f1 = "Alpha\tone.\r\n\r\n" + long_text + ".  Mr. Smith left.\n";
+  std::string f2 = "Other.  " + long_text + ".  etc. The end\n";
+  options.list_all = 1;
+  load(f1, f2);
+  ASSERT_GE(n1, 3);
+  std::string listing = report({{1, 1, 0, 0}, {static_cast<sentence_number>(n1 + 1),
+                                               static_cast<sentence_number>(n2 + 1),
+                                               n1, n2}});
+  EXPECT_NE(std::string::npos, listing.find("Changed sentences 1-"));
+  EXPECT_NE(std::string::npos, listing.find("Mr. Smith left."));
+  EXPECT_NE(std::string::npos, listing.find("etc."));
+}
+
+}  // namespace
