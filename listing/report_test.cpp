@@ -15,6 +15,7 @@
 #include "listing/console/console_fake.h"
 #include "listing/output.h"
 #include "listing/stdout_capture.h"
+#include "reading/abbreviations.h"
 #include "reading/document_loader.h"
 #include "reading/sentence_scanner.h"
 #include "run/run_state.h"
@@ -45,6 +46,7 @@ class ReportTest : public testing::Test {
     options = run_options{};
     console_mode = 0;
     fake_console_reset();
+    build_abbreviation_dictionary();
   }
 
   void TearDown() override {
@@ -213,6 +215,14 @@ TEST_F(ReportTest, BlankLineMarksAParagraphInsideARange) {
        "Alpha one.  Title\n\nBody text.\n", "Alpha one.\n",
        {{1, 1, 1, 1}, {4, 2, 3, 1}}, {0, 0, 0},
        "\nDeleted sentences 2-3\n   Title\n\n   Body text.\n"},
+      {"a single line feed is no paragraph",
+       "Alpha one.\nBeta two.\nGamma three.\n", "Alpha one.\n",
+       {{1, 1, 1, 1}, {4, 2, 3, 1}}, {0, 0, 0},
+       "\nDeleted sentences 2-3\n   Beta two.  Gamma three.\n"},
+      {"an abbreviation's period takes one line feed of the empty line",
+       "Alpha one.  Go home etc.\n\nNext paragraph.\n", "Alpha one.\n",
+       {{1, 1, 1, 1}, {4, 2, 3, 1}}, {0, 0, 0},
+       "\nDeleted sentences 2-3\n   Go home etc.  Next paragraph.\n"},
       {"no blank line before the first sentence of a range",
        "Alpha one.\n\nBeta two.\n", "Alpha one.\n\nGamma three.\n",
        {{1, 1, 1, 1}, {3, 3, 2, 2}}, {0, 0, 0},
@@ -308,21 +318,31 @@ TEST_F(ReportDeathTest, FingerprintsThatDontMatchTheFile) {
               "Error - file .*/f2\\.txt changed during the comparison");
 }
 
-TEST_F(ReportTest, UnchangedDocumentsListWithoutError) {
-  // The checks of the death tests pass on the very documents loaded,
-  // whatever their layout: line ends, tabs, long and cut sentences.
-  std::string long_text(2500, 'a');
-  std::string f1 = "Alpha\tone.\r\n\r\n" + long_text + ".  Mr. Smith left.\n";
-  std::string f2 = "Other.  " + long_text + ".  etc. The end\n";
-  options.list_all = 1;
-  load(f1, f2);
-  ASSERT_GE(n1, 3);
-  std::string listing = report({{1, 1, 0, 0}, {static_cast<sentence_number>(n1 + 1),
-                                               static_cast<sentence_number>(n2 + 1),
-                                               n1, n2}});
-  EXPECT_NE(std::string::npos, listing.find("Changed sentences 1-"));
-  EXPECT_NE(std::string::npos, listing.find("Mr. Smith left."));
-  EXPECT_NE(std::string::npos, listing.find("etc."));
+TEST_F(ReportTest, ListsSentencesCutAtTheBufferLimit) {
+  // 2500 letters give a sentence of 1999 and one of 501 and the period; the
+  // listing pass must cut them as the loader did to pass its checks.
+  const std::string a1999(1999, 'a');
+  const std::string a501(501, 'a');
+  const std::string letters = a1999 + a501;
+  load("Alpha\tone.\r\n\r\n" + letters + ".  Mr. Smith left.\n",
+       "Other.  " + letters + ".  etc. The end\n");
+  ASSERT_EQ(4, n1);
+  ASSERT_EQ(5, n2);
+  EXPECT_EQ(as_file_bytes("\nChanged sentences 1-4\n"
+                          "   Alpha one.\n"
+                          "\n"
+                          "   \n"
+                          "   " + a1999 + "\n"
+                          "   \n"
+                          "   " + a501 + ".\n"
+                          "   Mr. Smith left.\n"
+                          "To\n"
+                          "   Other. \n"
+                          "   " + a1999 + "\n"
+                          "   \n"
+                          "   " + a501 + ".\n"
+                          "   etc.  The end\n"),
+            report({{1, 1, 0, 0}, {5, 6, 4, 5}}));
 }
 
 }  // namespace
