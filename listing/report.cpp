@@ -135,7 +135,9 @@ void print_sentence_range(int which, sentence_number first,
 
 void close_listing_files() {
   for (int which = 0; which < 2; ++which) {
-    if (listing_stream[which] != nullptr) close_input_file(listing_stream[which]);
+    if (listing_stream[which] != nullptr) {
+      close_input_file(listing_stream[which]);
+    }
     listing_stream[which] = nullptr;
   }
   show_status("");

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -208,7 +211,8 @@ TEST_F(ReportTest, BlankLineMarksAParagraphInsideARange) {
        "\nChanged sentences 3-4\n  >Gamma three.\n  >Delta four.\n"
        "To\n  >New text here.\n  >More new text.\n"},
       {"blank lines still count with -e",
-       "Alpha one.\r\n\r\nBeta two.\r\n\r\n\r\nGamma three.\r\n", "Alpha one.\n",
+       "Alpha one.\r\n\r\nBeta two.\r\n\r\n\r\nGamma three.\r\n",
+       "Alpha one.\n",
        {{1, 1, 1, 1}, {4, 2, 3, 1}}, {0, 0, 1},
        "\nDeleted sentences 2-3\n   Beta two.\n\n   Gamma three.\n"},
       {"a sentence cut by an empty line ends its line",
@@ -343,6 +347,234 @@ TEST_F(ReportTest, ListsSentencesCutAtTheBufferLimit) {
                           "   " + a501 + ".\n"
                           "   etc.  The end\n"),
             report({{1, 1, 0, 0}, {5, 6, 4, 5}}));
+}
+
+struct random_sentence {
+  std::string text;
+  int paragraph;
+};
+
+std::vector<random_sentence> random_document(std::mt19937& random) {
+  static const char* const words[] = {"harbour",  "lamp", "reading", "of",
+                                      "visitors", "the",  "budget",  "roof",
+                                      "quietly",  "a",    "opening", "new"};
+  static const char* const last_words[] = {"afternoon.", "libraries.",
+                                           "volunteers.", "everything."};
+  std::vector<random_sentence> sentences;
+  int count = static_cast<int>(random() % 14);
+  for (int i = 0; i < count; ++i) {
+    std::string text = "Then";  // never a title or an initial
+    int length = static_cast<int>(random() % 30);
+    for (int w = 0; w < length; ++w) {
+      text += std::string(" ") + words[random() % 12];
+    }
+    text += std::string(" ") + last_words[random() % 4];
+    sentences.push_back({text, i > 0 && random() % 4 == 0});
+  }
+  return sentences;
+}
+
+std::string document_bytes(const std::vector<random_sentence>& sentences) {
+  std::string bytes;
+  for (std::size_t i = 0; i < sentences.size(); ++i) {
+    if (i > 0) {
+      bytes += sentences[i].paragraph ? "\n\n" : (i % 3 ? "  " : "\n");
+    }
+    bytes += sentences[i].text;
+  }
+  return bytes + "\n";
+}
+
+// Maximal runs of a longest common subsequence, cut at random into
+// adjacent runs as the alignment may hand them over.
+std::vector<match_run> common_runs(const std::vector<random_sentence>& f1,
+                                   const std::vector<random_sentence>& f2,
+                                   std::mt19937& random) {
+  std::size_t n = f1.size(), m = f2.size();
+  std::vector<std::vector<int>> longest(n + 1, std::vector<int>(m + 1, 0));
+  for (std::size_t i = n; i-- > 0;) {
+    for (std::size_t j = m; j-- > 0;) {
+      longest[i][j] = f1[i].text == f2[j].text
+                          ? longest[i + 1][j + 1] + 1
+                          : std::max(longest[i + 1][j], longest[i][j + 1]);
+    }
+  }
+  std::vector<match_run> runs = {{1, 1, 0, 0}};
+  std::size_t i = 0, j = 0;
+  while (i < n && j < m) {
+    if (f1[i].text == f2[j].text) {
+      match_run& back = runs.back();
+      if (back.c == static_cast<int>(i) && back.d == static_cast<int>(j) &&
+          random() % 4 != 0) {
+        ++back.c;
+        ++back.d;
+      } else {
+        auto a = static_cast<sentence_number>(i + 1);
+        auto b = static_cast<sentence_number>(j + 1);
+        runs.push_back({a, b, a, b});
+      }
+      ++i;
+      ++j;
+    } else if (longest[i + 1][j] >= longest[i][j + 1]) {
+      ++i;
+    } else {
+      ++j;
+    }
+  }
+  auto end1 = static_cast<sentence_number>(n),
+       end2 = static_cast<sentence_number>(m);
+  runs.push_back({static_cast<sentence_number>(end1 + 1),
+                  static_cast<sentence_number>(end2 + 1), end1, end2});
+  return runs;
+}
+
+int is_text_line(const std::string& line) {
+  return line.compare(0, 3, "   ") == 0 || line.compare(0, 3, "  >") == 0;
+}
+
+// The sentences of listed text lines: every word that ends in a period
+// ends one. Returns the sentences, each with 1 when a blank line stood
+// before it.
+std::vector<random_sentence> sentences_of(
+    const std::vector<std::string>& lines) {
+  std::vector<random_sentence> sentences;
+  std::string text;
+  int blank_before = 0;
+  for (const auto& line : lines) {
+    if (line.empty()) {
+      blank_before = 1;
+      continue;
+    }
+    EXPECT_TRUE(is_text_line(line)) << line;
+    std::istringstream in(line.substr(3));
+    std::string word;
+    while (in >> word) {
+      if (text.empty()) {
+        sentences.push_back({"", blank_before});
+        blank_before = 0;
+      }
+      text += (text.empty() ? "" : " ") + word;
+      if (word.back() == '.') {
+        sentences.back().text = text;
+        text.clear();
+      }
+    }
+  }
+  EXPECT_EQ("", text) << "a listed sentence lost its end";
+  return sentences;
+}
+
+// Reads an entry's heading: its kind and the sentences of f1 it names
+// (first = n + 1 and last = n for an insertion after sentence n).
+int parse_heading(const std::string& heading, std::string* kind, int* first,
+                  int* last) {
+  char word[16];
+  int after;
+  if (std::sscanf(heading.c_str(), "Inserted after sentence %d", &after) == 1 ||
+      (heading == "Inserted before sentence 1" && (after = 0) == 0)) {
+    *kind = "Inserted";
+    *first = after + 1;
+    *last = after;
+    return 1;
+  }
+  if (std::sscanf(heading.c_str(), "%15s sentences %d-%d", word, first,
+                  last) == 3) {
+    *kind = word;
+    return *first < *last;
+  }
+  if (std::sscanf(heading.c_str(), "%15s sentence %d", word, first) == 2) {
+    *kind = word;
+    *last = *first;
+    return 1;
+  }
+  return 0;
+}
+
+TEST_F(ReportTest, ListingTurnsF1IntoF2) {
+  std::mt19937 random(4077);
+  for (int round = 0; round < 120; ++round) {
+    options.list_all = round % 2;
+    options.one_per_line = (round / 2) % 2;
+    std::vector<random_sentence> f1 = random_document(random);
+    std::vector<random_sentence> f2;  // f1 with sentences dropped and added
+    for (const auto& s : f1) {
+      int choice = static_cast<int>(random() % 6);
+      if (choice == 0) continue;
+      if (choice == 1) {
+        for (const auto& t : random_document(random)) f2.push_back(t);
+      }
+      f2.push_back(s);
+    }
+    if (random() % 2) {
+      for (const auto& t : random_document(random)) f2.push_back(t);
+    }
+    load(document_bytes(f1), document_bytes(f2));
+    ASSERT_EQ(static_cast<int>(f1.size()), n1);
+    ASSERT_EQ(static_cast<int>(f2.size()), n2);
+    std::string bytes = report(common_runs(f1, f2, random));
+
+    std::string text;
+    for (char c : bytes) {
+      if (c != '\r') text += c;
+    }
+    SCOPED_TRACE(text);
+    ASSERT_EQ(as_file_bytes(text), bytes);
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+
+    // Apply the entries to f1, which must give f2.
+    std::vector<random_sentence> rebuilt;
+    int next1 = 1;  // the next sentence of f1 not yet accounted for
+    std::size_t k = 0;
+    while (k < lines.size()) {
+      ASSERT_EQ("", lines[k]);
+      ASSERT_LT(k + 1, lines.size());
+      std::string heading = lines[k + 1];
+      k += 2;
+      std::string kind;
+      int first, last;
+      ASSERT_TRUE(parse_heading(heading, &kind, &first, &last)) << heading;
+      std::vector<std::string> old_text, new_text;
+      std::vector<std::string>* into =
+          kind == "Inserted" ? &new_text : &old_text;
+      // A blank line inside an entry is followed by more text.
+      while (k < lines.size() &&
+             (!lines[k].empty() ||
+              (k + 1 < lines.size() && is_text_line(lines[k + 1])))) {
+        if (lines[k] == "To" && kind == "Changed") {
+          into = &new_text;
+        } else {
+          into->push_back(lines[k]);
+        }
+        ++k;
+      }
+      EXPECT_EQ(kind == "Changed" || kind == "Inserted", !new_text.empty())
+          << heading;
+      // Sentences between entries are unchanged, listed only with -a.
+      if (options.list_all) {
+        EXPECT_EQ(next1, first) << heading;
+      }
+      for (; next1 < first; ++next1) rebuilt.push_back(f1[next1 - 1]);
+      std::vector<random_sentence> listed1 = sentences_of(old_text);
+      ASSERT_EQ(static_cast<std::size_t>(last - first + 1), listed1.size())
+          << heading;
+      for (int i = first; i <= last; ++i) {
+        const random_sentence& s = listed1[i - first];
+        EXPECT_EQ(f1[i - 1].text, s.text);
+        int blank = !options.one_per_line && i > first && f1[i - 1].paragraph;
+        EXPECT_EQ(blank, s.paragraph) << heading << ", sentence " << i;
+        if (kind == "Unchanged") rebuilt.push_back(f1[i - 1]);
+      }
+      next1 = last + 1;
+      for (const auto& s : sentences_of(new_text)) rebuilt.push_back(s);
+    }
+    for (; next1 <= n1; ++next1) rebuilt.push_back(f1[next1 - 1]);
+    ASSERT_EQ(f2.size(), rebuilt.size());
+    for (std::size_t i = 0; i < f2.size(); ++i) {
+      EXPECT_EQ(f2[i].text, rebuilt[i].text) << "sentence " << i + 1;
+    }
+  }
 }
 
 }  // namespace
