@@ -56,13 +56,23 @@ class ReportTest : public testing::Test {
     std::remove(path_[0].c_str());
     std::remove(path_[1].c_str());
     rmdir(directory_.c_str());
+    release_fingerprints();
     options = run_options{};
     console_mode = 0;
+  }
+
+  // The run keeps its arrays to the end; the tests load many documents.
+  static void release_fingerprints() {
+    std::free(fingerprints1);
+    std::free(fingerprints2);
+    fingerprints1 = nullptr;
+    fingerprints2 = nullptr;
   }
 
   // Writes both documents and loads them as the run does, the file lines
   // kept out of the listing.
   void load(const std::string& f1, const std::string& f2) {
+    release_fingerprints();
     write_document(path_[0], f1);
     write_document(path_[1], f2);
     reset_sentence_scanner();
