@@ -86,12 +86,13 @@ struct stop_table {
 constexpr stop_table stop_bytes;
 
 #if defined(__SSE2__)
-// Takes 16 bytes at a time from `next` for as long as they are stored as
-// they stand: text bytes other than marks, and single spaces after text.
-// Stops before the first other byte (a mark, a line feed, another blank, or
-// a space after a blank) or when fewer than 16 bytes are left before `end`,
-// and leaves that to the byte-by-byte loop. The sentence must have room for
-// what lies up to `end`.
+// Takes 16 bytes at a time from `next` for as long as each is stored as it
+// stands or as one space: text bytes other than marks, a space after text,
+// and a line feed after text, which becomes a space (it can't make an empty
+// line, as text came last). Stops before the first other byte (a mark,
+// another blank, or a blank after a blank) or when fewer than 16 bytes are
+// left before `end`, and leaves that to the byte-by-byte loop. The sentence
+// must have room for what lies up to `end`.
 inline unsigned char* copy_plain_blocks(unsigned char* next,
                                         unsigned char* end, char* buffer,
                                         int* stored, bool* blank_before,
@@ -104,31 +105,38 @@ inline unsigned char* copy_plain_blocks(unsigned char* next,
   char* out = buffer + *stored;
   while (end - next >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
-    const __m128i stops = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(v, period), _mm_cmpeq_epi8(v, exclamation)),
-        _mm_or_si128(_mm_cmpeq_epi8(v, question), _mm_cmpeq_epi8(v, line_feed)));
+    const __m128i marks =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, period),
+                                  _mm_cmpeq_epi8(v, exclamation)),
+                     _mm_cmpeq_epi8(v, question));
+    const __m128i feeds = _mm_cmpeq_epi8(v, line_feed);
     // Bytes 0 to 32: the unsigned maximum with 32 leaves them at 32.
     const unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(
         _mm_cmpeq_epi8(_mm_max_epu8(v, space), space)));
     const unsigned spaces =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space)));
+    const unsigned line_feeds =
+        static_cast<unsigned>(_mm_movemask_epi8(feeds));
     const unsigned after_blank = (blanks << 1) | (*blank_before ? 1u : 0u);
-    const unsigned odd =
-        static_cast<unsigned>(_mm_movemask_epi8(stops)) |
-        (blanks & ~spaces) | (spaces & after_blank);
-    // All 16 go out; only those before the first odd byte count.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+    const unsigned odd = static_cast<unsigned>(_mm_movemask_epi8(marks)) |
+                         (blanks & ~(spaces | line_feeds)) |
+                         ((spaces | line_feeds) & after_blank);
+    // All 16 go out, line feeds as spaces; only those before the first odd
+    // byte count.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_or_si128(_mm_andnot_si128(feeds, v),
+                                  _mm_and_si128(feeds, space)));
     const int run = odd == 0 ? 16 : __builtin_ctz(odd);
     if (run > 0) {
       // A space in the run always follows a text byte of the run or the
       // last one stored.
       const int last = run - 1;
       if (!((spaces >> last) & 1)) {
-        *text_seen = next[last];
+        *text_seen = next[last];  // a text byte or a line feed
       } else if (last > 0) {
         *text_seen = next[last - 1];
       }
-      *blank_before = (spaces >> last) & 1;
+      *blank_before = ((spaces | line_feeds) >> last) & 1;
       out += run;
       next += run;
     }
