@@ -2,6 +2,8 @@
 // columns, word-wrapped, sentences that end in a mark running on together.
 #include "listing/layout.h"
 
+#include <cstring>
+
 #include "listing/output.h"
 #include "run/run_state.h"
 
@@ -18,6 +20,25 @@ sentence_number column;
 // a word, 127 and the bytes from 128 up included.
 int is_separator(unsigned char c) { return c >= 1 && c <= 32; }
 
+// What a sentence sends, gathered and handed to emit_text in one piece at
+// the end of each layout_sentence call: the same bytes in the same order,
+// without a call per byte.
+char pending[2 * sentence_buffer_size + 64];
+std::size_t pending_used;
+
+void send_pending() {
+  if (pending_used == 0) return;
+  pending[pending_used] = '\0';
+  emit_text(pending);
+  pending_used = 0;
+}
+
+void send(const char* text, std::size_t length) {
+  if (pending_used + length + 1 > sizeof pending) send_pending();
+  std::memcpy(pending + pending_used, text, length);
+  pending_used += length;
+}
+
 int ends_in_mark(const unsigned char* text) {
   const unsigned char* end = text;
   while (*end != 0) ++end;
@@ -30,19 +51,14 @@ int ends_in_mark(const unsigned char* text) {
 // past the last column.
 void send_word(const unsigned char* word, int length) {
   if (column + length + 1 > line_width) {
-    emit_text("\n   ");
+    send("\n   ", 4);
     column = indentation;
   }
   if (column != indentation) {
-    emit_text(" ");
+    send(" ", 1);
     ++column;
   }
-  // Byte by byte, since the word is not 0-terminated in the sentence.
-  char one[2] = {0, 0};
-  for (int i = 0; i < length; ++i) {
-    one[0] = static_cast<char>(word[i]);
-    emit_text(one);
-  }
+  send(reinterpret_cast<const char*>(word), static_cast<std::size_t>(length));
   column = static_cast<sentence_number>(column + length);
 }
 
@@ -58,13 +74,13 @@ void layout_sentence(const char* sentence) {
   }
 
   if (options.one_per_line) {
-    emit_text("  >");
+    send("  >", 3);
     column = indentation;
   } else if (column == 0) {
-    emit_text("   ");
+    send("   ", 3);
     column = indentation;
   } else if (column < line_width) {
-    emit_text(" ");
+    send(" ", 1);
     ++column;
   }
 
@@ -81,7 +97,8 @@ void layout_sentence(const char* sentence) {
   }
 
   if (options.one_per_line || !ends_in_mark(text)) {
-    emit_text("\n");
+    send("\n", 1);
     column = 0;
   }
+  send_pending();
 }
