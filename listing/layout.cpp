@@ -2,6 +2,12 @@
 // columns, word-wrapped, sentences that end in a mark running on together.
 #include "listing/layout.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <cassert>
+#include <cstdint>
 #include <cstring>
 
 #include "listing/output.h"
@@ -18,12 +24,14 @@ sentence_number column;
 
 // Separators are the control bytes and the space; every other byte belongs to
 // a word, 127 and the bytes from 128 up included.
-int is_separator(unsigned char c) { return c >= 1 && c <= 32; }
+inline std::uint64_t is_separator(unsigned char c) {
+  return static_cast<unsigned>(c - 1) < 32u;
+}
 
 // What a sentence sends, gathered and handed to emit_text in one piece at
 // the end of each layout_sentence call: the same bytes in the same order,
 // without a call per byte.
-char pending[2 * sentence_buffer_size + 64];
+char pending[4 * sentence_buffer_size];
 std::size_t pending_used;
 
 void send_pending() {
@@ -39,28 +47,63 @@ void send(const char* text, std::size_t length) {
   pending_used += length;
 }
 
-int ends_in_mark(const unsigned char* text) {
-  const unsigned char* end = text;
-  while (*end != 0) ++end;
-  if (end == text) return 1;  // an empty text leaves the line open too
-  unsigned char last = end[-1];
-  return last == '.' || last == '?' || last == '!';
-}
+// One bit per byte of a sentence, set where a separator stands, so that
+// words are found by counting bits rather than by a branch per byte.
+constexpr int bitmap_words = (sentence_buffer_size + 63) / 64;
 
-// Sends one word of `length` bytes, first on a new line when it would reach
-// past the last column.
-void send_word(const unsigned char* word, int length) {
-  if (column + length + 1 > line_width) {
-    send("\n   ", 4);
-    column = indentation;
+struct separator_map {
+  std::uint64_t bits[bitmap_words];
+  std::size_t length;  // bytes of the sentence; beyond it, all separators
+
+  explicit separator_map(const unsigned char* text, std::size_t n)
+      : length(n) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Bytes 1 to 32: at most 32 unsigned, and not 0.
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i zero = _mm_setzero_si128();
+    auto separators16 = [&](std::size_t at) -> std::uint64_t {
+      const __m128i v =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+      const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(v, space), space);
+      return static_cast<std::uint16_t>(
+          _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(v, zero), low)));
+    };
+    for (; i + 64 <= n; i += 64) {
+      bits[i / 64] = separators16(i) | separators16(i + 16) << 16 |
+                     separators16(i + 32) << 32 | separators16(i + 48) << 48;
+    }
+#endif
+    for (; i + 64 <= n; i += 64) {
+      std::uint64_t word = 0;
+      for (int b = 0; b < 64; ++b) word |= is_separator(text[i + b]) << b;
+      bits[i / 64] = word;
+    }
+    std::uint64_t word = 0;
+    for (int b = 0; i + b < n; ++b) word |= is_separator(text[i + b]) << b;
+    // Past the end: separators, so that a search for one always stops.
+    word |= ~std::uint64_t{0} << (n - i);
+    bits[i / 64] = word;
+    last_word = i / 64;
   }
-  if (column != indentation) {
-    send(" ", 1);
-    ++column;
+
+  // The first position from `from` on whose bit is `set`; `length` when
+  // there is none before the end.
+  std::size_t next(std::size_t from, bool set) const {
+    for (std::size_t w = from / 64; w <= last_word; ++w) {
+      std::uint64_t word = set ? bits[w] : ~bits[w];
+      if (w == from / 64) word &= ~std::uint64_t{0} << (from % 64);
+      if (word != 0) {
+        const std::size_t at =
+            w * 64 + static_cast<std::size_t>(__builtin_ctzll(word));
+        return at < length ? at : length;
+      }
+    }
+    return length;
   }
-  send(reinterpret_cast<const char*>(word), static_cast<std::size_t>(length));
-  column = static_cast<sentence_number>(column + length);
-}
+
+  std::size_t last_word;  // the word that holds the end
+};
 
 }  // namespace
 
@@ -85,18 +128,52 @@ void layout_sentence(const char* sentence) {
   }
 
   const auto* text = reinterpret_cast<const unsigned char*>(sentence);
-  const unsigned char* p = text;
-  while (*p != 0) {
-    if (is_separator(*p)) {
-      ++p;
-      continue;
+  const std::size_t length = std::strlen(sentence);
+  assert(length < sentence_buffer_size);
+  const separator_map map(text, length);
+  // Words that follow one another on a line with a single space between
+  // them go out as they stand in the sentence: the stretch from
+  // run_begin to run_end is copied once, when it can grow no more.
+  std::size_t run_begin = 0, run_end = 0;
+  auto send_run = [&]() {
+    send(sentence + run_begin, run_end - run_begin);
+    run_begin = run_end = 0;
+  };
+  std::size_t p = 0;
+  for (;;) {
+    const std::size_t word = map.next(p, false);
+    if (word >= length) break;
+    p = map.next(word, true);
+    const int word_length = static_cast<int>(p - word);
+    // A word that would reach past the last column starts a new line.
+    if (column + word_length + 1 > line_width) {
+      send_run();
+      send("\n   ", 4);
+      column = indentation;
     }
-    const unsigned char* word = p;
-    while (*p != 0 && !is_separator(*p)) ++p;
-    send_word(word, static_cast<int>(p - word));
+    if (column != indentation) {
+      ++column;
+      if (run_end != 0 && word == run_end + 1 && text[run_end] == ' ') {
+        run_end = p;  // the space and the word, as they stand
+      } else {
+        send_run();
+        send(" ", 1);
+        run_begin = word;
+        run_end = p;
+      }
+    } else {
+      send_run();
+      run_begin = word;
+      run_end = p;
+    }
+    column = static_cast<sentence_number>(column + word_length);
   }
+  send_run();
 
-  if (options.one_per_line || !ends_in_mark(text)) {
+  // A text that ends in a mark leaves the line open for the next sentence;
+  // so does an empty one.
+  const unsigned char last = length > 0 ? text[length - 1] : '.';
+  if (options.one_per_line || !(last == '.' || last == '?' || last == '!')) {
     send("\n", 1);
     column = 0;
   }

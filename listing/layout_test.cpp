@@ -230,4 +230,108 @@ TEST(LayoutTest, RandomTextKeepsItsWordsWithinTheLineWidth) {
   }
 }
 
+// The layout taken word by word and byte by byte, as plainly as it can be
+// written: what layout_sentence must send for `sentences` (null ends the
+// line), from a fresh line.
+std::string laid_out_by_the_rules(const std::vector<const char*>& sentences,
+                                  int one_per_line) {
+  std::string out;
+  int column = 0;
+  for (const char* sentence : sentences) {
+    if (sentence == nullptr) {
+      if (column > 0) out += '\n';
+      column = 0;
+      continue;
+    }
+    if (one_per_line) {
+      out += "  >";
+      column = 3;
+    } else if (column == 0) {
+      out += "   ";
+      column = 3;
+    } else if (column < 79) {
+      out += ' ';
+      ++column;
+    }
+    std::string text = sentence;
+    std::size_t p = 0;
+    auto separator = [](unsigned char c) { return c >= 1 && c <= 32; };
+    while (p < text.size()) {
+      if (separator(static_cast<unsigned char>(text[p]))) {
+        ++p;
+        continue;
+      }
+      std::size_t word = p;
+      while (p < text.size() && !separator(static_cast<unsigned char>(text[p]))) {
+        ++p;
+      }
+      int length = static_cast<int>(p - word);
+      if (column + length + 1 > 79) {
+        out += "\n   ";
+        column = 3;
+      }
+      if (column != 3) {
+        out += ' ';
+        ++column;
+      }
+      out += text.substr(word, p - word);
+      column += length;
+    }
+    char last = text.empty() ? '.' : text.back();
+    if (one_per_line || !(last == '.' || last == '?' || last == '!')) {
+      out += '\n';
+      column = 0;
+    }
+  }
+  if (column > 0) out += '\n';
+  return out;
+}
+
+TEST(LayoutTest, SendsWhatTheRulesSendWordByWord) {
+  // Words of every length up to past a whole line, separated by single
+  // spaces mostly and now and then by other blanks or several of them.
+  static const char* const separators[] = {" ", " ", " ", " ", " ", " ",
+                                           "\t", "  ", " \x01", "\x1f"};
+  std::mt19937 random(79);
+  for (int round = 0; round < 400; ++round) {
+    const int one_per_line = round % 3 == 0;
+    std::vector<std::string> texts;
+    const int count = 1 + static_cast<int>(random() % 8);
+    for (int s = 0; s < count; ++s) {
+      std::string text;
+      const int words = static_cast<int>(random() % (round % 10 == 0 ? 300 : 30));
+      for (int w = 0; w < words && text.size() < 1900; ++w) {
+        if (w > 0 || random() % 10 == 0) {
+          text += separators[random() % (sizeof separators / sizeof *separators)];
+        }
+        const int length = random() % 15 == 0
+                               ? 60 + static_cast<int>(random() % 40)
+                               : 1 + static_cast<int>(random() % 12);
+        for (int i = 0; i < length; ++i) {
+          text += static_cast<char>(random() % 7 == 0 ? 0x80 + random() % 128
+                                                      : 'a' + random() % 26);
+        }
+      }
+      static const char* const endings[] = {".", "?", "!", " ", "", "\t", ","};
+      text += endings[random() % 7];
+      if (text.size() > 1999) text.resize(1999);
+      texts.push_back(text);
+    }
+    std::vector<const char*> sentences;
+    for (const std::string& t : texts) {
+      sentences.push_back(t.c_str());
+      if (random() % 6 == 0) sentences.push_back(nullptr);
+    }
+    layout_sentence(nullptr);
+    options.one_per_line = one_per_line;
+    stdout_capture capture;
+    for (const char* s : sentences) layout_sentence(s);
+    layout_sentence(nullptr);
+    options.one_per_line = 0;
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    ASSERT_EQ(as_file_bytes(laid_out_by_the_rules(sentences, one_per_line)),
+              capture.finish());
+  }
+}
+
 }  // namespace
