@@ -1,0 +1,281 @@
+// tests/terminal_test.cpp - kesta on a terminal of its own: the built
+// program runs under a pseudo-terminal made here, the test types keys and
+// reads what the screen receives, and checks the terminal's settings after.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
+#include <vector>
+
+#include "tests/program_run.h"
+
+namespace {
+
+constexpr int guard_ms = 20000;  // only a failing run waits this long
+
+// What the parent sees of the terminal once the run is over: written after
+// the child's last byte, so all of the child's output is read before it.
+const char end_marker[] = "\x01end of run\x01";
+
+struct run_options {
+  std::vector<std::string> arguments;
+  int rows = 25;
+  std::string directory;      // where kesta runs; the current one if empty
+  std::string output_path;    // standard output; the terminal if empty
+  std::string typed_ahead;    // keys typed before kesta starts
+  int ignored_signal = 0;     // a signal kesta inherits as ignored
+};
+
+// One run of kesta as the session leader of a new pseudo-terminal. The
+// test keeps the terminal's other side open too, so its settings can be
+// read at any time.
+class terminal_run {
+ public:
+  explicit terminal_run(const run_options& options) {
+    struct winsize size = {};
+    size.ws_row = static_cast<unsigned short>(options.rows);
+    size.ws_col = 80;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    tcgetattr(slave_, &before_);
+    // Typed before the program runs: echoed at once, then waiting.
+    if (!options.typed_ahead.empty()) type(options.typed_ahead);
+    child_ = fork();
+    if (child_ == 0) start_child(options);
+  }
+
+  ~terminal_run() {
+    if (child_ > 0 && !ended_) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+
+  bool started() const { return child_ > 0; }
+  pid_t pid() const { return child_; }
+  const std::string& screen() const { return screen_; }
+
+  void type(const std::string& keys) {
+    std::size_t done = 0;
+    while (done < keys.size()) {
+      ssize_t n = write(master_, keys.data() + done, keys.size() - done);
+      if (n > 0) done += static_cast<std::size_t>(n);
+      else if (n < 0 && errno != EAGAIN && errno != EINTR) return;
+    }
+  }
+
+  // Reads the screen until it holds `text` after position `from`; returns
+  // the position just past it, or npos when it never came.
+  std::size_t wait_for(const std::string& text, std::size_t from = 0) {
+    for (int waited = 0; waited < guard_ms; waited += 10) {
+      std::size_t at = screen_.find(text, from);
+      if (at != std::string::npos) return at + text.size();
+      if (!read_screen(10)) break;
+    }
+    std::size_t at = screen_.find(text, from);
+    return at == std::string::npos ? at : at + text.size();
+  }
+
+  // Waits for the program to end and reads the rest of the screen. Returns
+  // the wait status, or -1 when it did not end in time.
+  int finish() {
+    for (int waited = 0; waited < guard_ms; waited += 10) {
+      int status;
+      if (waitpid(child_, &status, WNOHANG) == child_) {
+        ended_ = 1;
+        // Written by us after the child's last byte, so reading up to it
+        // reads everything the child wrote.
+        if (write(slave_, end_marker, sizeof end_marker - 1) < 0) return -1;
+        std::size_t end = wait_for(end_marker);
+        if (end == std::string::npos) return -1;
+        screen_.resize(end - (sizeof end_marker - 1));
+        return status;
+      }
+      read_screen(10);
+    }
+    return -1;
+  }
+
+  // 1 when the terminal's settings are those it had before the run.
+  int settings_kept() const {
+    struct termios now;
+    if (tcgetattr(slave_, &now) != 0) return 0;
+    return same_settings(before_, now);
+  }
+
+  // Waits until the settings differ from those before the run (the program
+  // has put its own in force); 0 when they never do.
+  int wait_for_changed_settings() {
+    for (int waited = 0; waited < guard_ms; ++waited) {
+      if (!settings_kept()) return 1;
+      read_screen(1);
+    }
+    return 0;
+  }
+
+  void hang_up() {
+    close(master_);
+    master_ = -1;
+  }
+
+ private:
+  static int same_settings(const struct termios& a, const struct termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
+           a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+           cfgetispeed(&a) == cfgetispeed(&b) &&
+           cfgetospeed(&a) == cfgetospeed(&b);
+  }
+
+  [[noreturn]] void start_child(const run_options& options) {
+    close(master_);
+    if (login_tty(slave_) != 0) _exit(126);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGPIPE}) {
+      signal(s, SIG_DFL);
+    }
+    if (options.ignored_signal != 0) signal(options.ignored_signal, SIG_IGN);
+    struct rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
+      _exit(126);
+    }
+    if (!options.output_path.empty()) {
+      int out = open(options.output_path.c_str(),
+                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0) _exit(126);
+      dup2(out, 1);
+      close(out);
+    }
+    std::vector<std::string> copies(options.arguments);
+    std::string program = KESTA_BINARY;
+    std::vector<char*> argv = {&program[0]};
+    for (auto& a : copies) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+
+  // Reads what the screen received within timeout_ms; 0 on an error.
+  int read_screen(int timeout_ms) {
+    struct pollfd p = {master_, POLLIN, 0};
+    int ready = poll(&p, 1, timeout_ms);
+    if (ready <= 0) return ready == 0 || errno == EINTR;
+    char block[4096];
+    ssize_t n = read(master_, block, sizeof block);
+    if (n > 0) screen_.append(block, static_cast<std::size_t>(n));
+    return n > 0 || (n < 0 && errno == EAGAIN);
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t child_ = -1;
+  int ended_ = 0;
+  struct termios before_;
+  std::string screen_;
+};
+
+int exit_code(int status) {
+  return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Console text without a terminal, as the terminal receives it in console
+// mode: every line end is "\r\n".
+std::string with_returns(const std::string& plain) {
+  std::string text;
+  for (char c : plain) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  return text;
+}
+
+TEST(TerminalTest, HelpScreensReachScreenByteForByte) {
+  static const std::vector<std::vector<std::string>> requests = {{"?"}, {}};
+  for (const auto& arguments : requests) {
+    SCOPED_TRACE(arguments.empty() ? "no arguments" : arguments[0]);
+    program_result plain = run_program(arguments);
+    ASSERT_NE("", plain.errors);
+    run_options options;
+    options.arguments = arguments;
+    terminal_run run(options);
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(1, exit_code(run.finish()));
+    // Output processing is off: the screen gets "\r\n", not "\r\r\n".
+    EXPECT_EQ(with_returns(plain.errors), run.screen());
+    EXPECT_TRUE(run.settings_kept());
+  }
+}
+
+TEST(TerminalTest, ArgumentErrorRingsAndShowsUsageOnScreen) {
+  static const std::vector<std::vector<std::string>> errors = {
+      {"-x", "a", "b"}, {"a"}};
+  for (const auto& arguments : errors) {
+    SCOPED_TRACE(arguments[0]);
+    program_result plain = run_program(arguments);
+    run_options options;
+    options.arguments = arguments;
+    terminal_run run(options);
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(1, exit_code(run.finish()));
+    // Without a terminal the bell is dropped; the screen gets it first.
+    EXPECT_EQ("\a" + with_returns(plain.errors), run.screen());
+    EXPECT_TRUE(run.settings_kept());
+  }
+}
+
+TEST(TerminalTest, MissingFileMessageShownOnceOnScreen) {
+  const std::string message = "Error - file absent.txt wasn't found";
+  run_options options;
+  options.arguments = {"absent.txt", "other.txt"};
+  terminal_run run(options);
+  ASSERT_TRUE(run.started());
+  EXPECT_EQ(1, exit_code(run.finish()));
+  const std::string& screen = run.screen();
+  // Standard output is the screen itself: the header, then the message.
+  EXPECT_EQ(0u, screen.find("\r\nKESTA version 1.2")) << screen;
+  std::string ending = "\a\r\n" + message + "\r\n";
+  ASSERT_GE(screen.size(), ending.size());
+  EXPECT_EQ(ending, screen.substr(screen.size() - ending.size()));
+  EXPECT_EQ(screen.find(message), screen.rfind(message));
+  EXPECT_TRUE(run.settings_kept());
+}
+
+TEST(TerminalTest, RedirectedRunLeavesTerminalAsItWas) {
+  // Standard output to a file: the terminal keeps its own output
+  // processing, so each "\n" of console text shows as "\r\r\n".
+  std::string dir = make_temporary_directory();
+  run_options options;
+  options.arguments = {"absent.txt", "other.txt"};
+  options.output_path = dir + "/out";
+  terminal_run run(options);
+  ASSERT_TRUE(run.started());
+  EXPECT_EQ(1, exit_code(run.finish()));
+  const std::string message = "Error - file absent.txt wasn't found";
+  std::string ending = "\a\r\r\n" + message + "\r\r\n";
+  const std::string& screen = run.screen();
+  ASSERT_GE(screen.size(), ending.size()) << screen;
+  EXPECT_EQ(ending, screen.substr(screen.size() - ending.size()));
+  std::string output = read_file(dir + "/out");
+  std::string last_line = message + "\r\n";
+  ASSERT_GE(output.size(), last_line.size());
+  EXPECT_EQ(last_line, output.substr(output.size() - last_line.size()));
+  EXPECT_TRUE(run.settings_kept());
+  remove_tree(dir);
+}
+
+}  // namespace
