@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -34,6 +35,9 @@ struct run_options {
   std::string output_path;    // standard output; the terminal if empty
   std::string typed_ahead;    // keys typed before kesta starts
   int ignored_signal = 0;     // a signal kesta inherits as ignored
+  // Run kesta as a job of a small job-control shell, so that Ctrl-Z can
+  // stop it (a process group without such a parent would not stop).
+  int job_control = 0;
 };
 
 // One run of kesta as the session leader of a new pseudo-terminal. The
@@ -50,21 +54,41 @@ class terminal_run {
     tcgetattr(slave_, &before_);
     // Typed before the program runs: echoed at once, then waiting.
     if (!options.typed_ahead.empty()) type(options.typed_ahead);
+    job_control_ = options.job_control;
+    if (job_control_ && (pipe(events_) != 0 || pipe(commands_) != 0)) return;
     child_ = fork();
-    if (child_ == 0) start_child(options);
+    if (child_ == 0) {
+      close(master_);
+      if (login_tty(slave_) != 0) _exit(126);
+      if (job_control_) run_shell(options);
+      exec_kesta(options);
+    }
+    if (job_control_) {
+      close(events_[1]);
+      close(commands_[0]);
+      pid_t job;
+      if (!read_event(&job, sizeof job)) child_ = -1;
+      job_ = job;
+    }
   }
 
   ~terminal_run() {
     if (child_ > 0 && !ended_) {
+      if (job_control_ && job_ > 0) kill(job_, SIGKILL);
       kill(child_, SIGKILL);
       waitpid(child_, nullptr, 0);
     }
     if (master_ >= 0) close(master_);
     if (slave_ >= 0) close(slave_);
+    if (job_control_) {
+      close(events_[0]);
+      close(commands_[1]);
+    }
   }
 
   bool started() const { return child_ > 0; }
-  pid_t pid() const { return child_; }
+  // The process that runs kesta.
+  pid_t pid() const { return job_control_ ? job_ : child_; }
   const std::string& screen() const { return screen_; }
 
   void type(const std::string& keys) {
@@ -101,6 +125,7 @@ class terminal_run {
         std::size_t end = wait_for(end_marker);
         if (end == std::string::npos) return -1;
         screen_.resize(end - (sizeof end_marker - 1));
+        if (job_control_ && !read_job_status(&status)) return -1;
         return status;
       }
       read_screen(10);
@@ -125,6 +150,35 @@ class terminal_run {
     return 0;
   }
 
+  // With job control: waits until the shell reports kesta stopped and
+  // returns the signal that stopped it, or 0.
+  int wait_for_stop() {
+    int status;
+    if (!read_job_status(&status) || !WIFSTOPPED(status)) return 0;
+    return WSTOPSIG(status);
+  }
+
+  // With job control: `fg`, the terminal given back and the job continued.
+  void resume() {
+    if (write(commands_[1], "c", 1) != 1) ADD_FAILURE() << "shell gone";
+  }
+
+  // Waits for the end of a program whose terminal is gone; the wait
+  // status, or -1.
+  int wait_exit() {
+    for (int waited = 0; waited < guard_ms; ++waited) {
+      int status;
+      if (waitpid(child_, &status, WNOHANG) == child_) {
+        ended_ = 1;
+        if (job_control_ && !read_job_status(&status)) return -1;
+        return status;
+      }
+      struct pollfd none = {-1, 0, 0};
+      poll(&none, 1, 1);
+    }
+    return -1;
+  }
+
   void hang_up() {
     close(master_);
     master_ = -1;
@@ -139,9 +193,55 @@ class terminal_run {
            cfgetospeed(&a) == cfgetospeed(&b);
   }
 
-  [[noreturn]] void start_child(const run_options& options) {
-    close(master_);
-    if (login_tty(slave_) != 0) _exit(126);
+  int read_event(void* data, std::size_t size) {
+    struct pollfd p = {events_[0], POLLIN, 0};
+    while (poll(&p, 1, guard_ms) < 0 && errno == EINTR) {
+    }
+    return read(events_[0], data, size) == static_cast<ssize_t>(size);
+  }
+
+  int read_job_status(int* status) {
+    for (int waited = 0; waited < guard_ms; waited += 10) {
+      struct pollfd p = {events_[0], POLLIN, 0};
+      if (poll(&p, 1, 10) > 0) return read_event(status, sizeof *status);
+      read_screen(0);  // keeps the screen flowing while we wait
+    }
+    return 0;
+  }
+
+  // The session leader as a shell: kesta runs in a process group of its
+  // own in the foreground; each change of the job's state is reported to
+  // the test, which answers a stop with "c" for `fg`.
+  [[noreturn]] void run_shell(const run_options& options) {
+    close(events_[0]);
+    close(commands_[1]);
+    signal(SIGTTOU, SIG_IGN);  // a shell may take the terminal back
+    pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      tcsetpgrp(0, getpid());
+      signal(SIGTTOU, SIG_DFL);
+      exec_kesta(options);
+    }
+    setpgid(job, job);
+    tcsetpgrp(0, job);
+    if (write(events_[1], &job, sizeof job) != sizeof job) _exit(126);
+    for (;;) {
+      int status;
+      if (waitpid(job, &status, WUNTRACED) != job) _exit(126);
+      if (WIFSTOPPED(status)) tcsetpgrp(0, getpgrp());
+      if (write(events_[1], &status, sizeof status) != sizeof status) {
+        _exit(126);
+      }
+      if (!WIFSTOPPED(status)) _exit(0);
+      char command;
+      if (read(commands_[0], &command, 1) != 1) _exit(126);
+      tcsetpgrp(0, job);
+      kill(-job, SIGCONT);
+    }
+  }
+
+  [[noreturn]] void exec_kesta(const run_options& options) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -185,6 +285,10 @@ class terminal_run {
   int slave_ = -1;
   pid_t child_ = -1;
   int ended_ = 0;
+  int job_control_ = 0;
+  pid_t job_ = -1;
+  int events_[2] = {-1, -1};    // shell to test: the job's pid, its states
+  int commands_[2] = {-1, -1};  // test to shell: "c" continues the job
   struct termios before_;
   std::string screen_;
 };
@@ -275,6 +379,60 @@ TEST(TerminalTest, RedirectedRunLeavesTerminalAsItWas) {
   ASSERT_GE(output.size(), last_line.size());
   EXPECT_EQ(last_line, output.substr(output.size() - last_line.size()));
   EXPECT_TRUE(run.settings_kept());
+  remove_tree(dir);
+}
+
+TEST(TerminalTest, StatusLineShowsActivityWhileListingGoesToFile) {
+  const std::string long_name(100, 'n');
+  // Each text is written once, the cursor left at the line's start.
+  auto status = [](const std::string& text) {
+    return "\r\033[K" + text + "\r";
+  };
+  const std::string cleared = status("");
+  static const struct {
+    const char* name;
+    std::vector<std::string> files;
+    int exit_code;
+    std::string screen;
+  } cases[] = {
+      {"completed run",
+       {"f1.txt", "f2.txt"},
+       0,
+       status("Reading file f1.txt") + cleared +
+           status("Reading file f2.txt") + cleared +
+           status("Computing differences") + cleared},
+      {"long name cut to one screen line",
+       {long_name, "f2.txt"},
+       0,
+       status(("Reading file " + long_name).substr(0, 79)) + cleared +
+           status("Reading file f2.txt") + cleared +
+           status("Computing differences") + cleared},
+      // The status is cleared before the bell and the message; the
+      // terminal's own output processing turns "\n" into "\r\n".
+      {"error while reading",
+       {"f1.txt", "absent.txt"},
+       1,
+       status("Reading file f1.txt") + cleared +
+           "\a\r\r\nError - file absent.txt wasn't found\r\r\n"},
+  };
+  std::string dir = make_temporary_directory();
+  write_file(dir + "/f1.txt", "One sentence.  Two sentences.\n");
+  write_file(dir + "/f2.txt", "One sentence.  Three.\n");
+  write_file(dir + "/" + long_name, "One sentence.\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    run_options options;
+    options.arguments = c.files;
+    options.directory = dir;
+    options.output_path = dir + "/out";
+    terminal_run run(options);
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(c.exit_code, exit_code(run.finish()));
+    EXPECT_EQ(c.screen, run.screen());
+    EXPECT_NE(std::string::npos,
+              read_file(dir + "/out").find("\r\nCompare files:\r\n"));
+    EXPECT_TRUE(run.settings_kept());
+  }
   remove_tree(dir);
 }
 
