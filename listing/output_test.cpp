@@ -14,6 +14,7 @@
 
 #include "listing/console/console.h"
 #include "listing/console/console_fake.h"
+#include "listing/stdout_capture.h"
 #include "run/run_state.h"
 
 namespace {
@@ -221,24 +222,10 @@ TEST(OutputChannelTest, RedirectedListingGoesUnpagedToStandardOutput) {
   console_mode = 0;
   fake_console_reset("x");
   reset_output_channel();
-  char path[] = "/tmp/kesta-output-XXXXXX";
-  int file = mkstemp(path);
-  ASSERT_GE(file, 0);
-  int saved_stdout = dup(1);
-  dup2(file, 1);
+  stdout_capture capture;
   emit_text(listing(100).c_str());
   emit_text("100% sure\n");
-  dup2(saved_stdout, 1);
-  close(saved_stdout);
-  std::string written;
-  char block[4096];
-  lseek(file, 0, SEEK_SET);
-  for (ssize_t n; (n = read(file, block, sizeof block)) > 0;) {
-    written.append(block, static_cast<std::size_t>(n));
-  }
-  close(file);
-  unlink(path);
-  EXPECT_EQ(screen(100, {}) + "100% sure\r\n", written);
+  EXPECT_EQ(screen(100, {}) + "100% sure\r\n", capture.finish());
   EXPECT_EQ("", fake_console_output());
 }
 
@@ -249,7 +236,8 @@ TEST(OutputChannelTest, FailedWriteEndsRunWithOutputError) {
         fake_console_reset();
         int full = open("/dev/full", O_WRONLY);
         dup2(full, 1);
-        emit_text("text\n");
+        // More than a buffer's worth, so the write goes out here.
+        emit_text(listing(2000).c_str());
       },
       testing::ExitedWithCode(1), "Error - output failed, disk probably full");
 }

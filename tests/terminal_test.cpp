@@ -11,6 +11,7 @@
 #include <pty.h>
 #include <set>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -177,6 +178,14 @@ class terminal_run {
       poll(&none, 1, 1);
     }
     return -1;
+  }
+
+  // Gives the terminal a new height, as a window resize would.
+  int resize(int rows) {
+    struct winsize size = {};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = 80;
+    return ioctl(master_, TIOCSWINSZ, &size) == 0;
   }
 
   void hang_up() {
@@ -434,6 +443,324 @@ TEST(TerminalTest, StatusLineShowsActivityWhileListingGoesToFile) {
     EXPECT_TRUE(run.settings_kept());
   }
   remove_tree(dir);
+}
+
+const std::string prompt =
+    "\033[0;7m\r\n   Enter=>next page, space=>next line, s=>scroll, "
+    "ESC=>quit - any key pauses \033[0m";
+const std::string erased = "\r\033[K";
+
+std::string sentence(int k) {
+  return "  >Sentence " + std::to_string(k) + " here.";
+}
+
+// A listing of `count` lines on the screen: f1 empty, f2 sentences 1 to
+// count, one to a line (-o). Its line ends are the blank line before the
+// heading, the heading's and one per sentence, so sentence k ends line end
+// k + 2.
+struct paged_documents {
+  std::string dir = make_temporary_directory();
+  explicit paged_documents(int count, const std::string& long_word = "") {
+    write_file(dir + "/f1.txt", "");
+    std::string text;
+    for (int k = 1; k <= count; ++k) {
+      text += "Sentence " + std::to_string(k) + " here";
+      if (!long_word.empty() && k == 10) text += " " + long_word;
+      text += ".\n";
+    }
+    write_file(dir + "/f2.txt", text);
+  }
+  ~paged_documents() { remove_tree(dir); }
+
+  run_options options(int rows = 25) const {
+    run_options o;
+    o.arguments = {"-o", "f1.txt", "f2.txt"};
+    o.rows = rows;
+    o.directory = dir;
+    return o;
+  }
+};
+
+// The listing as the screen shows it when the prompt takes the place of the
+// line ends after the sentences in `prompts`, each answered by a key that
+// erases it.
+std::string paged_listing(int count, const std::set<int>& prompts) {
+  std::string text = "\r\nInserted before sentence 1\r\n";
+  for (int k = 1; k <= count; ++k) {
+    text += sentence(k) + (prompts.count(k) ? prompt + erased : "\r\n");
+  }
+  return text;
+}
+
+int count_of(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos;
+       at += part.size()) {
+    ++n;
+  }
+  return n;
+}
+
+TEST(TerminalTest, PromptKeysPageTheListing) {
+  static const struct {
+    const char* name;
+    int rows;
+    std::vector<std::string> answers;  // one per prompt, the last "s"
+    std::set<int> prompts;             // sentences whose line end it takes
+  } cases[] = {
+      // The header's three lines count: the first prompt takes the 21st
+      // line end. Enter gives a page of 24, space one line more, "S" is
+      // any key, "s" scrolls to the end.
+      {"25 rows", 25, {"\r", " ", "S", "s"}, {19, 43, 44, 68}},
+      // A page is the terminal's height less one line.
+      {"30 rows", 30, {"\r", " ", "s"}, {24, 53, 54}},
+      {"24 rows", 24, {"\r", "s"}, {18, 41}},
+  };
+  paged_documents documents(100);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    terminal_run run(documents.options(c.rows));
+    ASSERT_TRUE(run.started());
+    std::size_t at = 0;
+    for (const auto& key : c.answers) {
+      at = run.wait_for(prompt, at);
+      ASSERT_NE(std::string::npos, at) << run.screen();
+      run.type(key);
+    }
+    EXPECT_EQ(0, exit_code(run.finish()));
+    // Exact: nothing typed is echoed, every prompt is erased.
+    EXPECT_NE(std::string::npos,
+              run.screen().find(paged_listing(100, c.prompts)))
+        << run.screen();
+    EXPECT_EQ(static_cast<int>(c.prompts.size()),
+              count_of(run.screen(), prompt));
+    // The status line is cleared before the listing and at its end.
+    EXPECT_NE(std::string::npos,
+              run.screen().find(erased + "\r" + paged_listing(1, {})));
+    std::string ending = "\r\033[KComputing differences\r" + erased +
+                         "\r\r\nComparison complete\r\n";
+    const std::string& screen = run.screen();
+    ASSERT_GE(screen.size(), ending.size());
+    EXPECT_EQ(ending, screen.substr(screen.size() - ending.size()));
+    EXPECT_TRUE(run.settings_kept());
+  }
+}
+
+TEST(TerminalTest, PageFollowsResizedTerminal) {
+  paged_documents documents(100);
+  terminal_run run(documents.options(25));
+  ASSERT_TRUE(run.started());
+  std::size_t at = run.wait_for(prompt);
+  ASSERT_NE(std::string::npos, at);
+  ASSERT_TRUE(run.resize(30));
+  run.type("\r");
+  ASSERT_NE(std::string::npos, run.wait_for(prompt, at));
+  run.type("s");
+  EXPECT_EQ(0, exit_code(run.finish()));
+  // A page of 29 line ends after the first prompt.
+  EXPECT_NE(std::string::npos,
+            run.screen().find(paged_listing(100, {19, 48})))
+      << run.screen();
+}
+
+TEST(TerminalTest, ConsoleModeWithoutTerminalListsPlainTextUnpaged) {
+  // Standard output a character device but no terminal at all (a job run
+  // with its output thrown away): the listing goes to standard error.
+  paged_documents documents(100);
+  program_result r =
+      run_program({"-o", "f1.txt", "f2.txt"}, documents.dir, "/dev/null");
+  EXPECT_EQ(0, r.exit_code);
+  std::string plain = "\nInserted before sentence 1\n";
+  for (int k = 1; k <= 100; ++k) plain += sentence(k) + "\n";
+  EXPECT_EQ(plain, r.errors);
+}
+
+TEST(TerminalTest, QuitAtPromptEndsRunWithLineEnd) {
+  // ESC, Ctrl-C (a key while the prompt waits), and ESC followed at once by
+  // another key, which is still ESC.
+  static const char* const keys[] = {"\033", "\003", "\033x"};
+  paged_documents documents(100);
+  for (const char* key : keys) {
+    SCOPED_TRACE(static_cast<int>(key[1]));
+    terminal_run run(documents.options());
+    ASSERT_TRUE(run.started());
+    ASSERT_NE(std::string::npos, run.wait_for(prompt));
+    run.type(key);
+    int status = run.finish();
+    EXPECT_EQ(0, exit_code(status)) << status;
+    std::string ending = sentence(19) + prompt + "\r\n";
+    const std::string& screen = run.screen();
+    ASSERT_GE(screen.size(), ending.size());
+    EXPECT_EQ(ending, screen.substr(screen.size() - ending.size()));
+    EXPECT_TRUE(run.settings_kept());
+  }
+}
+
+TEST(TerminalTest, EscapeDuringListingEndsRunAtNextLineEnd) {
+  paged_documents documents(100);
+  terminal_run run(documents.options());
+  ASSERT_TRUE(run.started());
+  ASSERT_NE(std::string::npos, run.wait_for(prompt));
+  // "s" answers the prompt; ESC waits for the next line end's key check.
+  run.type("s\033");
+  EXPECT_EQ(0, exit_code(run.finish()));
+  std::string ending = sentence(19) + prompt + erased + sentence(20);
+  const std::string& screen = run.screen();
+  ASSERT_GE(screen.size(), ending.size());
+  EXPECT_EQ(ending, screen.substr(screen.size() - ending.size()));
+  EXPECT_TRUE(run.settings_kept());
+}
+
+TEST(TerminalTest, KeyTypedBeforeStartPausesAtFirstLineEnd) {
+  paged_documents documents(100);
+  {
+    run_options options = documents.options();
+    options.typed_ahead = "x";
+    terminal_run run(options);
+    ASSERT_TRUE(run.started());
+    std::size_t at = run.wait_for(prompt);
+    ASSERT_NE(std::string::npos, at);
+    run.type("\r");
+    ASSERT_NE(std::string::npos, run.wait_for(prompt, at));
+    run.type("s");
+    EXPECT_EQ(0, exit_code(run.finish()));
+    // The prompt takes the listing's first line end, the blank line.
+    std::string listing = paged_listing(100, {23});
+    listing.replace(0, 2, prompt + erased);
+    EXPECT_NE(std::string::npos, run.screen().find(listing)) << run.screen();
+    EXPECT_TRUE(run.settings_kept());
+  }
+  {
+    // ESC ends the run before any of the listing is shown.
+    run_options options = documents.options();
+    options.typed_ahead = "\033";
+    terminal_run run(options);
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(0, exit_code(run.finish()));
+    EXPECT_EQ(std::string::npos, run.screen().find("Inserted"));
+    EXPECT_EQ(std::string::npos, run.screen().find("Enter=>"));
+    EXPECT_TRUE(run.settings_kept());
+  }
+}
+
+TEST(TerminalTest, CursorKeyAnswersPromptAndPausesAtNextLineEnd) {
+  // Each whole sequence is one key of two bytes: 0 answers the prompt (a
+  // full page), the second byte pauses at the next line end.
+  static const char* const sequences[] = {
+      "\033[B",    "\033OA",   "\033[1;5C", "\033[6~",
+      "\033[15~",  "\033[[A",  "\033[Z",    "\033[200~"};
+  paged_documents documents(60);
+  for (const char* sequence : sequences) {
+    SCOPED_TRACE(sequence + 1);
+    terminal_run run(documents.options());
+    ASSERT_TRUE(run.started());
+    std::size_t at = run.wait_for(prompt);
+    ASSERT_NE(std::string::npos, at);
+    run.type(sequence);
+    ASSERT_NE(std::string::npos, run.wait_for(prompt, at)) << run.screen();
+    run.type("s");
+    EXPECT_EQ(0, exit_code(run.finish()));
+    EXPECT_NE(std::string::npos,
+              run.screen().find(paged_listing(60, {19, 20})))
+        << run.screen();
+    EXPECT_EQ(2, count_of(run.screen(), prompt));
+  }
+}
+
+TEST(TerminalTest, LineOfMoreThan80BytesCountsTwice) {
+  // Sentence 10 gets a word of 100 bytes: laid out as "  >" and a line of
+  // 104 bytes, three line ends in all, so the first prompt comes two
+  // sentences early.
+  const std::string word(100, 'w');
+  paged_documents documents(40, word);
+  terminal_run run(documents.options());
+  ASSERT_TRUE(run.started());
+  ASSERT_NE(std::string::npos, run.wait_for(prompt));
+  run.type("s");
+  EXPECT_EQ(0, exit_code(run.finish()));
+  std::string long_sentence = "  >Sentence 10 here\r\n   " + word + ".\r\n";
+  EXPECT_NE(std::string::npos,
+            run.screen().find(long_sentence + sentence(11) + "\r\n"));
+  EXPECT_NE(std::string::npos,
+            run.screen().find(sentence(17) + prompt + erased + sentence(18)))
+      << run.screen();
+}
+
+TEST(TerminalTest, EndingSignalsRestoreSettingsAndEndByTheSignal) {
+  paged_documents documents(100);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    terminal_run run(documents.options());
+    ASSERT_TRUE(run.started());
+    ASSERT_NE(std::string::npos, run.wait_for(prompt));
+    ASSERT_TRUE(run.wait_for_changed_settings());
+    kill(run.pid(), signal_number);
+    int status = run.finish();
+    ASSERT_TRUE(status >= 0 && WIFSIGNALED(status)) << status;
+    EXPECT_EQ(signal_number, WTERMSIG(status));
+    EXPECT_TRUE(run.settings_kept());
+  }
+}
+
+TEST(TerminalTest, CtrlCDuringListingInterrupts) {
+  // Long enough that the listing can't end while the test isn't reading:
+  // kesta waits on the full terminal when Ctrl-C comes.
+  paged_documents documents(8000);
+  terminal_run run(documents.options());
+  ASSERT_TRUE(run.started());
+  std::size_t at = run.wait_for(prompt);
+  ASSERT_NE(std::string::npos, at);
+  run.type("s");
+  ASSERT_NE(std::string::npos, run.wait_for(sentence(100), at));
+  run.type("\003");
+  int status = run.finish();
+  ASSERT_TRUE(status >= 0 && WIFSIGNALED(status)) << status;
+  EXPECT_EQ(SIGINT, WTERMSIG(status));
+  EXPECT_EQ(std::string::npos, run.screen().find("Comparison complete"));
+  EXPECT_TRUE(run.settings_kept());
+}
+
+TEST(TerminalTest, CtrlZStopsWithSettingsRestoredAndFgResumes) {
+  paged_documents documents(100);
+  run_options options = documents.options();
+  options.job_control = 1;
+  terminal_run run(options);
+  ASSERT_TRUE(run.started());
+  std::size_t at = run.wait_for(prompt);
+  ASSERT_NE(std::string::npos, at);
+  ASSERT_TRUE(run.wait_for_changed_settings());
+  run.type("\032");  // Ctrl-Z works at the prompt too
+  EXPECT_EQ(SIGTSTP, run.wait_for_stop());
+  EXPECT_TRUE(run.settings_kept());
+  run.resume();
+  // Back in the foreground, kesta puts its settings in force again: a
+  // space is taken at once and not echoed.
+  ASSERT_TRUE(run.wait_for_changed_settings());
+  run.type(" ");
+  ASSERT_NE(std::string::npos, run.wait_for(prompt, at));
+  run.type("\033");
+  EXPECT_EQ(0, exit_code(run.finish()));
+  std::string ending = sentence(19) + prompt + erased + sentence(20) +
+                       prompt + "\r\n";
+  const std::string& screen = run.screen();
+  ASSERT_GE(screen.size(), ending.size());
+  EXPECT_EQ(ending, screen.substr(screen.size() - ending.size()));
+  EXPECT_TRUE(run.settings_kept());
+}
+
+TEST(TerminalTest, IgnoredHangUpStaysIgnoredAndLostTerminalReadsAsEscape) {
+  paged_documents documents(100);
+  run_options options = documents.options();
+  options.ignored_signal = SIGHUP;  // as under nohup
+  terminal_run run(options);
+  ASSERT_TRUE(run.started());
+  ASSERT_NE(std::string::npos, run.wait_for(prompt));
+  kill(run.pid(), SIGHUP);
+  // With the terminal gone the prompt's read fails: that quits, it doesn't
+  // spin.
+  run.hang_up();
+  int status = run.wait_exit();
+  EXPECT_EQ(0, exit_code(status)) << status;
 }
 
 }  // namespace
