@@ -67,9 +67,14 @@ class terminal_run {
     if (job_control_) {
       close(events_[1]);
       close(commands_[0]);
-      pid_t job;
-      if (!read_event(&job, sizeof job)) child_ = -1;
-      job_ = job;
+      pid_t job = -1;
+      if (read_event(&job, sizeof job)) {
+        job_ = job;
+      } else {
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+        child_ = -1;
+      }
     }
   }
 
