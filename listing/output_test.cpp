@@ -43,6 +43,15 @@ std::string screen(int count, const std::set<int>& prompts) {
   return text;
 }
 
+// Console mode is run-wide state: other modules' tests expect it off.
+class restores_console_mode : public testing::Test {
+ protected:
+  void TearDown() override { console_mode = 0; }
+};
+using PagerTest = restores_console_mode;
+using OutputChannelTest = restores_console_mode;
+using StatusLineTest = restores_console_mode;
+
 // A quit ends the process with exit code 0, which would pass for success:
 // outside death tests, an end of the run while text is paged fails instead.
 int paging;
@@ -84,7 +93,7 @@ std::string exactly(const std::string& text) {
   return pattern + "$";
 }
 
-TEST(PagerTest, PromptKeysSetTheNextPage) {
+TEST_F(PagerTest, PromptKeysSetTheNextPage) {
   static const struct {
     const char* name;
     std::string answers;  // typed only when a prompt waits
@@ -115,7 +124,7 @@ TEST(PagerTest, PromptKeysSetTheNextPage) {
   }
 }
 
-TEST(PagerTest, ScrollReturnsAfter16324LineEnds) {
+TEST_F(PagerTest, ScrollReturnsAfter16324LineEnds) {
   start();
   fake_console_type("s\r");
   int lines = 21 + 16324 + 3;
@@ -123,7 +132,7 @@ TEST(PagerTest, ScrollReturnsAfter16324LineEnds) {
   EXPECT_EQ(screen(lines, {21, 21 + 16324}), fake_console_output());
 }
 
-TEST(PagerTest, KeyTypedDuringListingPausesAtNextLineEnd) {
+TEST_F(PagerTest, KeyTypedDuringListingPausesAtNextLineEnd) {
   start();
   // Typed while "Line 6" is half written.
   std::size_t middle_of_6 = (screen(5, {}) + "Lin").size();
@@ -133,14 +142,14 @@ TEST(PagerTest, KeyTypedDuringListingPausesAtNextLineEnd) {
   EXPECT_EQ(screen(40, {6, 30}), fake_console_output());
 }
 
-TEST(PagerTest, KeyTypedBeforeListingPausesAtFirstLineEnd) {
+TEST_F(PagerTest, KeyTypedBeforeListingPausesAtFirstLineEnd) {
   start("x");
   fake_console_type("\r\r");
   page(listing(40));
   EXPECT_EQ(screen(40, {1, 25}), fake_console_output());
 }
 
-TEST(PagerTest, EscapeAtKeyCheckEndsRunWithNothingMoreWritten) {
+TEST_F(PagerTest, EscapeAtKeyCheckEndsRunWithNothingMoreWritten) {
   static const int typed_after[] = {0, 5};  // lines shown before ESC
   for (int shown : typed_after) {
     SCOPED_TRACE(shown);
@@ -155,7 +164,7 @@ TEST(PagerTest, EscapeAtKeyCheckEndsRunWithNothingMoreWritten) {
   }
 }
 
-TEST(PagerTest, EscapeOrCtrlCAtPromptEndsRunAfterLineEnd) {
+TEST_F(PagerTest, EscapeOrCtrlCAtPromptEndsRunAfterLineEnd) {
   for (const char* key : {"\033", "\003"}) {
     SCOPED_TRACE(static_cast<int>(key[0]));
     EXPECT_EXIT(
@@ -169,7 +178,7 @@ TEST(PagerTest, EscapeOrCtrlCAtPromptEndsRunAfterLineEnd) {
   }
 }
 
-TEST(PagerTest, LongLinesCountTheir81stByteAsALineEnd) {
+TEST_F(PagerTest, LongLinesCountTheir81stByteAsALineEnd) {
   const std::string a80(80, 'a');
   const std::string b100(100, 'b');
   // 18 lines, a line of exactly 80 bytes (one line end) and one of 100
@@ -190,13 +199,13 @@ TEST(PagerTest, LongLinesCountTheir81stByteAsALineEnd) {
   EXPECT_EQ(a80 + erased_prompt + "cd\r\n", fake_console_output());
 }
 
-TEST(PagerTest, WithoutKeyboardListingRunsToItsEnd) {
+TEST_F(PagerTest, WithoutKeyboardListingRunsToItsEnd) {
   start("x", 25, 0);
   page(listing(100));
   EXPECT_EQ(screen(100, {}), fake_console_output());
 }
 
-TEST(PagerTest, PromptColoursAreTheNormalOnesSwapped) {
+TEST_F(PagerTest, PromptColoursAreTheNormalOnesSwapped) {
   static const struct {
     int normal;
     const char* prompt;
@@ -218,7 +227,7 @@ TEST(PagerTest, PromptColoursAreTheNormalOnesSwapped) {
   }
 }
 
-TEST(OutputChannelTest, RedirectedListingGoesUnpagedToStandardOutput) {
+TEST_F(OutputChannelTest, RedirectedListingGoesUnpagedToStandardOutput) {
   console_mode = 0;
   fake_console_reset("x");
   reset_output_channel();
@@ -229,7 +238,7 @@ TEST(OutputChannelTest, RedirectedListingGoesUnpagedToStandardOutput) {
   EXPECT_EQ("", fake_console_output());
 }
 
-TEST(OutputChannelTest, FailedWriteEndsRunWithOutputError) {
+TEST_F(OutputChannelTest, FailedWriteEndsRunWithOutputError) {
   EXPECT_EXIT(
       {
         console_mode = 0;
@@ -242,7 +251,7 @@ TEST(OutputChannelTest, FailedWriteEndsRunWithOutputError) {
       testing::ExitedWithCode(1), "Error - output failed, disk probably full");
 }
 
-TEST(StatusLineTest, WritesOnlyWhenTextChanges) {
+TEST_F(StatusLineTest, WritesOnlyWhenTextChanges) {
   const std::string long_name = "Reading file " + std::string(90, 'n');
   const std::string cut = long_name.substr(0, 79);
   static const struct {
@@ -271,7 +280,7 @@ TEST(StatusLineTest, WritesOnlyWhenTextChanges) {
   }
 }
 
-TEST(StatusLineTest, NothingShownWithoutTerminal) {
+TEST_F(StatusLineTest, NothingShownWithoutTerminal) {
   for (int mode : {0, 1}) {
     console_mode = mode;
     fake_console_reset("", 25, 0);
