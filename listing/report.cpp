@@ -40,7 +40,7 @@ sentence_number read_next_sentence(int which) {
   }
   const fingerprint* loaded = which == 0 ? fingerprints1 : fingerprints2;
   ++read_cursor[which];
-  if (sentence_fingerprint(sentence_buffer) != loaded[read_cursor[which]]) {
+  if (last_sentence_fingerprint() != loaded[read_cursor[which]]) {
     document_changed(which);
   }
   return line_feeds;

@@ -2,9 +2,6 @@
 // into its array of fingerprints, and writes its line of the listing header.
 #include "reading/document_loader.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +11,7 @@
 #include "listing/console/console.h"
 #include "listing/output.h"
 #include "listing/standard_output.h"
+#include "reading/fingerprint_blocks.h"
 #include "reading/input_file.h"
 #include "reading/sentence_scanner.h"
 #include "run/fatal_error.h"
@@ -117,7 +115,7 @@ std::int16_t load_document(const char* name, fingerprint** array,
       if (grown == nullptr) out_of_memory();
       block = grown;
     }
-    block[k] = sentence_fingerprint(sentence_buffer);
+    block[k] = last_sentence_fingerprint();
     ++k;
   }
   close_input_file(file);
@@ -126,39 +124,6 @@ std::int16_t load_document(const char* name, fingerprint** array,
   return static_cast<std::int16_t>(k - 1);
 }
 
-#if defined(__SSE2__)
-namespace {
-
-constexpr fingerprint power_of_16807(int e) {
-  fingerprint p = 1;
-  for (int i = 0; i < e; ++i) p *= 16807u;
-  return p;
-}
-
-// A coefficient c splits into 16-bit halves for the signed 16-bit multiply:
-// s x c = s x low + 65536 x s x high modulo 2^32 with low the bottom half
-// taken as signed and high the top half plus the borrow that makes up for
-// it.
-constexpr std::int16_t low_half(fingerprint c) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(c & 0xFFFFu));
-}
-constexpr std::int16_t high_half(fingerprint c) {
-  return static_cast<std::int16_t>(
-      static_cast<std::uint16_t>((c >> 16) + ((c & 0x8000u) ? 1u : 0u)));
-}
-
-// The coefficients of bytes t..t + 7 of a block of 16: 16807^(15 - t) on.
-#define KESTA_HALVES(half, t)                                      \
-  _mm_setr_epi16(half(power_of_16807(15 - (t))),                    \
-                 half(power_of_16807(14 - (t))),                    \
-                 half(power_of_16807(13 - (t))),                    \
-                 half(power_of_16807(12 - (t))),                    \
-                 half(power_of_16807(11 - (t))),                    \
-                 half(power_of_16807(10 - (t))),                    \
-                 half(power_of_16807(9 - (t))), half(power_of_16807(8 - (t))))
-
-}  // namespace
-#endif
 
 fingerprint sentence_fingerprint(const char* text) {
   // h = h x 16807 + s for each byte s, bytes from 128 up counting as
@@ -174,24 +139,9 @@ fingerprint sentence_fingerprint(const char* text) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   constexpr fingerprint p16 = p4 * p4 * p4 * p4;
-  const __m128i low_first = KESTA_HALVES(low_half, 0);
-  const __m128i low_last = KESTA_HALVES(low_half, 8);
-  const __m128i high_first = KESTA_HALVES(high_half, 0);
-  const __m128i high_last = KESTA_HALVES(high_half, 8);
   for (; i + 16 <= length; i += 16) {
-    const __m128i v =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    // The bytes as signed 16-bit values, the first 8 and the last 8.
-    const __m128i first = _mm_srai_epi16(_mm_unpacklo_epi8(v, v), 8);
-    const __m128i last = _mm_srai_epi16(_mm_unpackhi_epi8(v, v), 8);
-    const __m128i lows = _mm_add_epi32(_mm_madd_epi16(first, low_first),
-                                       _mm_madd_epi16(last, low_last));
-    const __m128i highs = _mm_add_epi32(_mm_madd_epi16(first, high_first),
-                                        _mm_madd_epi16(last, high_last));
-    __m128i sum = _mm_add_epi32(lows, _mm_slli_epi32(highs, 16));
-    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
-    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
-    h = h * p16 + static_cast<fingerprint>(_mm_cvtsi128_si32(sum));
+    h = h * p16 + fingerprint_blocks::block_sum(_mm_loadu_si128(
+                      reinterpret_cast<const __m128i*>(text + i)));
   }
 #endif
   for (; i + 4 <= length; i += 4) {

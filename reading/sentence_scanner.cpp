@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "reading/abbreviations.h"
+#include "reading/fingerprint_blocks.h"
 #include "run/run_state.h"
 
 namespace {
@@ -18,6 +19,8 @@ namespace {
 // after switching streams starts from the other stream's last byte.
 std::int16_t current_byte;              // last byte examined, -1 at the end
 std::int16_t previous_significant_byte;  // last text byte or line feed
+// The fingerprint of the sentence read last, summed up as it was stored.
+fingerprint last_fingerprint;
 
 // Bytes 0 to 32 are blank; end of file (-1) is neither blank nor text.
 inline bool is_blank(int c) { return c >= 0 && c <= 32; }
@@ -96,7 +99,7 @@ constexpr stop_table stop_bytes;
 inline unsigned char* copy_plain_blocks(unsigned char* next,
                                         unsigned char* end, char* buffer,
                                         int* stored, bool* blank_before,
-                                        unsigned* text_seen) {
+                                        unsigned* text_seen, fingerprint* h) {
   const __m128i space = _mm_set1_epi8(' ');
   const __m128i period = _mm_set1_epi8('.');
   const __m128i exclamation = _mm_set1_epi8('!');
@@ -123,11 +126,12 @@ inline unsigned char* copy_plain_blocks(unsigned char* next,
                          ((spaces | line_feeds) & after_blank);
     // All 16 go out, line feeds as spaces; only those before the first odd
     // byte count.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_or_si128(_mm_andnot_si128(feeds, v),
-                                  _mm_and_si128(feeds, space)));
+    const __m128i as_stored = _mm_or_si128(_mm_andnot_si128(feeds, v),
+                                           _mm_and_si128(feeds, space));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), as_stored);
     const int run = odd == 0 ? 16 : __builtin_ctz(odd);
     if (run > 0) {
+      *h = fingerprint_blocks::add_run(*h, as_stored, run);
       // A space in the run always follows a text byte of the run or the
       // last one stored.
       const int last = run - 1;
@@ -154,7 +158,7 @@ inline unsigned char* copy_plain_blocks(unsigned char* next,
 // them, and the choices are data rather than branches, which word lengths
 // would make unpredictable. Returns the new count of stored bytes.
 inline int copy_plain_run(char* buffer, int stored, int limit,
-                          input_file* stream, int* previous) {
+                          input_file* stream, int* previous, fingerprint* h) {
   unsigned char* next = stream->next;
   unsigned char* end = stream->end;
   // Each byte stores at most one, so the limit can't be passed.
@@ -163,10 +167,11 @@ inline int copy_plain_run(char* buffer, int stored, int limit,
   // blank, so a blank is kept when the byte before it was not one.
   bool blank_before = buffer[stored - 1] == ' ';
   unsigned text_seen = static_cast<unsigned>(*previous);
+  fingerprint sum = *h;
   for (;;) {
 #if defined(__SSE2__)
     next = copy_plain_blocks(next, end, buffer, &stored, &blank_before,
-                             &text_seen);
+                             &text_seen, &sum);
 #endif
     // Byte by byte up to the next mark or line feed; back to the blocks
     // after a blank that is not stored as it stands.
@@ -175,8 +180,11 @@ inline int copy_plain_run(char* buffer, int stored, int limit,
       if (stop_bytes.stops[b]) break;
       ++next;
       bool text = b > 32;
-      buffer[stored] = static_cast<char>(text ? b : ' ');
-      stored += text | !blank_before;
+      const unsigned char kept = static_cast<unsigned char>(text ? b : ' ');
+      buffer[stored] = static_cast<char>(kept);
+      const bool stores = text | !blank_before;
+      stored += stores;
+      sum = stores ? fingerprint_blocks::add_byte(sum, kept) : sum;
       bool was_blank = blank_before;
       blank_before = !text;
       text_seen = text ? b : text_seen;
@@ -193,6 +201,7 @@ inline int copy_plain_run(char* buffer, int stored, int limit,
   }
   stream->next = next;
   *previous = static_cast<int>(text_seen);
+  *h = sum;
   return stored;
 }
 
@@ -223,22 +232,30 @@ std::int16_t read_sentence(char* buffer, std::int16_t size, input_file* stream,
   const int limit = size - 2;
   const int empty_lines_end = !options.empty_lines_ignored;
   int stored = 0;
+  // Every byte stored is added to the fingerprint as it goes in.
+  fingerprint h = 0;
+  auto store = [&](int byte) {
+    buffer[stored++] = static_cast<char>(byte);
+    h = fingerprint_blocks::add_byte(h, static_cast<unsigned char>(byte));
+  };
   for (;;) {
     if (c < 0) break;
     if (stored >= limit) {
-      buffer[stored++] = static_cast<char>(c);  // whatever it is
+      // Whatever it is: a 0 here ends the text early, and so its sum.
+      buffer[stored++] = static_cast<char>(c);
+      if (c != 0) h = fingerprint_blocks::add_byte(h, static_cast<unsigned char>(c));
       break;
     }
     if (is_mark(c)) {
       decision d = decide_end(c, buffer, stored, stream);
       if (d == end_here) {
-        buffer[stored++] = static_cast<char>(c);
+        store(c);
         break;
       }
       if (d == go_on_after_abbreviation) {
         // The period stays, and one space stands for the dropped blank; the
         // last letter remains the previous significant byte.
-        buffer[stored++] = static_cast<char>(c);
+        store(c);
         c = ' ';
       }
     } else if (c == '\n' && empty_lines_end && previous == '\n') {
@@ -246,23 +263,26 @@ std::int16_t read_sentence(char* buffer, std::int16_t size, input_file* stream,
       break;
     }
     if (is_text(c)) {
-      buffer[stored++] = static_cast<char>(c);
+      store(c);
       previous = c;
     } else {
       if (stored > 0 && stored < limit && buffer[stored - 1] != ' ') {
-        buffer[stored++] = ' ';
+        store(' ');
       }
       if (c == '\n') previous = c;
     }
     if (stored > 0) stored = copy_plain_run(buffer, stored, limit, stream,
-                                            &previous);
+                                            &previous, &h);
     c = read_byte(stream);
   }
   buffer[stored] = '\0';
   current_byte = static_cast<std::int16_t>(c);
   previous_significant_byte = static_cast<std::int16_t>(previous);
+  last_fingerprint = h;
   return 1;
 }
+
+fingerprint last_sentence_fingerprint() { return last_fingerprint; }
 
 void reset_sentence_scanner() {
   current_byte = 0;

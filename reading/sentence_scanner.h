@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "reading/input_file.h"
+#include "run/run_state.h"
 
 // Stores the next sentence of `stream` in `buffer` (at most size - 1 bytes
 // and a 0) and sets *line_feed_count to the line feeds before it. Returns 1,
@@ -12,6 +13,11 @@
 // scanner's state is shared by every stream it reads.
 std::int16_t read_sentence(char* buffer, std::int16_t size, input_file* stream,
                            std::int16_t* line_feed_count);
+
+// The sentence fingerprint of the sentence that the last read_sentence
+// returning 1 stored: sentence_fingerprint of its text, summed up while it
+// was stored, so that the text need not be read again.
+fingerprint last_sentence_fingerprint();
 
 // Puts the scanner's shared state back as at program start (for tests and
 // fuzzing, which run many documents in one process).

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "reading/abbreviations.h"
+#include "reading/document_loader.h"
 #include "reading/test_files.h"
 #include "run/run_state.h"
 
@@ -58,6 +59,9 @@ class SentenceScannerTest : public testing::Test {
     // Every sentence holds a text byte, so this bounds a runaway scanner.
     for (std::size_t i = 0; i <= bytes.size(); ++i) {
       if (!read_sentence(buffer, sentence_buffer_size, file, &line_feeds)) break;
+      // The fingerprint summed up while storing is that of the text stored.
+      EXPECT_EQ(sentence_fingerprint(buffer), last_sentence_fingerprint())
+          << buffer;
       out.push_back({buffer, line_feeds});
     }
     close_input_file(file);
@@ -406,6 +410,15 @@ TEST_F(SentenceScannerTest, GivesWhatTheRulesGiveByteByByte) {
       ASSERT_EQ(want[i], got[i]) << "sentence " << i;
     }
   }
+}
+
+// A blank byte at the buffer limit is stored as it is; a 0 there ends the
+// text, and the fingerprint is that of the text before it.
+TEST_F(SentenceScannerTest, ZeroAtTheBufferLimitEndsTheFingerprintToo) {
+  std::vector<sentence> got = scan(std::string(1998, 'a') + '\0' + "bcd.");
+  ASSERT_EQ(2u, got.size());
+  EXPECT_EQ(std::string(1998, 'a'), got[0].text);
+  EXPECT_EQ("bcd.", got[1].text);
 }
 
 }  // namespace
