@@ -4,7 +4,6 @@
 // signals and hang-ups under a pseudo-terminal.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -32,7 +31,7 @@ namespace {
 const char output_error[] = "Error - output failed, disk probably full";
 
 // Only a hang guard: every run here ends in seconds unless it hangs.
-constexpr int hang_seconds = 240;
+constexpr int hang_seconds = 90;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool sanitized = true;
@@ -309,7 +308,8 @@ TEST_F(ReliabilityTest, DevicesAndProcFilesAreDocuments) {
   // to go by, past 500 sentences.
   std::string sentences_a = numbered_sentences(1500, "Environment", 40);
   std::string sentences_b = numbered_sentences(1500, "Second", 40);
-  std::string last_sentence = sentences_b.substr(sentences_b.size() - 40, 39);
+  // The last sentence, its period included, without the line feed.
+  std::string last_sentence = sentences_b.substr(sentences_b.size() - 41, 40);
   for (char& ch : sentences_a) ch = ch == '\n' ? ' ' : ch;
   for (char& ch : sentences_b) ch = ch == '\n' ? ' ' : ch;
   std::vector<std::string> environment = {"A=" + sentences_a,
@@ -385,8 +385,10 @@ TEST_F(ReliabilityTest, BytesOfEveryValueAreListedUnchanged) {
   outcome r = run(in_dir({"many.txt", "changed.txt"}));
   EXPECT_EQ(0, r.exit_code) << r.errors;
   std::string listing = output();
-  EXPECT_TRUE(contains(listing, "\r\nChanged sentence 5\r\n")) << listing;
-  EXPECT_EQ(1u, std::count(listing.begin(), listing.end(), 'X'));
+  std::string body = after_file_lines(listing);
+  EXPECT_EQ(0u, body.find("\r\nChanged sentence 5\r\n")) << body;
+  EXPECT_EQ(body.find("\r\nTo\r\n"), body.rfind("\r\nTo\r\n"));
+  EXPECT_TRUE(ends_with(body, "\r\n\r\nComparison complete\r\n"));
 }
 
 TEST_F(ReliabilityTest, SentenceCutAtTheLimitKeepsItsLastByte) {
@@ -482,13 +484,13 @@ TEST_F(ReliabilityTest, DocumentsSharingNoSentenceCompareInFlatMemory) {
   EXPECT_TRUE(contains(listing, "\r\nTo\r\n   New 1 "));
   EXPECT_TRUE(ends_with(listing, ".\r\n\r\nComparison complete\r\n"));
   EXPECT_GT(listing.size(), 16000000u);
-  if (sanitized) {
-    GTEST_SKIP() << "peak memory is only measured on the plain build";
+  // Fingerprints and vectors take about 0.4 MB. The sanitizers' own
+  // memory would swamp that, so only the plain build measures it.
+  if (!sanitized) {
+    EXPECT_LT(big.peak_kb, small.peak_kb + 2048)
+        << "small run " << small.peak_kb << " KB";
+    EXPECT_LT(big.peak_kb, 16 * 1024);
   }
-  // Fingerprints and vectors take about 0.4 MB.
-  EXPECT_LT(big.peak_kb, small.peak_kb + 2048)
-      << "small run " << small.peak_kb << " KB";
-  EXPECT_LT(big.peak_kb, 16 * 1024);
 }
 
 TEST_F(ReliabilityTest, LongNamesAreKeptWhole) {
@@ -910,7 +912,7 @@ TEST_F(TerminalReliabilityTest, StopAndContinueAtPromptLeavePagerWorking) {
     // Single keys, unechoed: a space brings one more line and the prompt
     // again, ESC quits.
     session.type(" ");
-    EXPECT_TRUE(session.wait_for(prompt_text)) << session.screen();
+    ASSERT_TRUE(session.wait_for(prompt_text)) << "keys no longer reach it";
     session.type("\x1b");
     int status = session.next_state();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
