@@ -170,6 +170,10 @@ void stop_by_signal(int signal_number) {
   unblock(signal_number);
   raise(signal_number);
   install(signal_number, stop_by_signal);
+  // A process group that can't be stopped (no parent in its session) goes
+  // on at once, with no SIGCONT to follow: the pager needs its settings
+  // back. After a real stop this only repeats what SIGCONT does.
+  enter_terminal();
   errno = saved_errno;
 }
 
