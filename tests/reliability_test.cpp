@@ -258,6 +258,7 @@ TEST_F(ReliabilityTest, DocumentThatCannotBeReadEndsRunWithItsMessage) {
   write_file(path("locked.txt"), "Private.\n");
   ASSERT_EQ(0, chmod(path("locked.txt").c_str(), 0));
   const bool root = geteuid() == 0;
+  bool permissions_untested = false;
   static const struct {
     const char* one;
     const char* two;
@@ -281,8 +282,8 @@ TEST_F(ReliabilityTest, DocumentThatCannotBeReadEndsRunWithItsMessage) {
     // nobody then.
     how.as_nobody = root && std::string(c.bad) == "locked.txt";
     outcome r = run(how);
-    if (how.as_nobody && r.exit_code == 126) {
-      ADD_FAILURE() << "can't run as nobody";
+    if (how.as_nobody && (r.exit_code == 126 || r.exit_code == 127)) {
+      permissions_untested = true;  // nobody can't reach the program
       continue;
     }
     EXPECT_FALSE(r.hung);
@@ -299,6 +300,10 @@ TEST_F(ReliabilityTest, DocumentThatCannotBeReadEndsRunWithItsMessage) {
       EXPECT_TRUE(contains(listing, std::string("   ") + c.one + " "));
     }
     EXPECT_FALSE(contains(listing, "Comparison complete"));
+  }
+  if (permissions_untested) {
+    GTEST_SKIP() << "running as root, where the program can't be run as "
+                    "nobody: the unreadable-file cases were not run";
   }
 }
 
@@ -443,9 +448,9 @@ TEST_F(ReliabilityTest, FiftyMegabytesOfBlanksHoldNoSentence) {
 }
 
 TEST_F(ReliabilityTest, DocumentWithoutMarksStopsAtTheSentenceLimit) {
-  // 16301 sentences of 1999 letters cut at the buffer limit, then a hole
-  // that makes the file 1 TB long: reading on past the limit would take
-  // hours, so only a prompt stop finishes.
+  // 16400 sentences of 1999 letters cut at the buffer limit, then a hole
+  // that makes the file 1 TB long: reading on past the limit would outlast
+  // the hang guard by far, so only a prompt stop passes.
   {
     std::string letters(1999 * 100, 'a');
     int fd = open(path("marks.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
