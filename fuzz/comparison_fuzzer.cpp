@@ -215,6 +215,9 @@ void check_listing(const std::string& output,
     REQUIRE(line.rfind("   ", 0) == 0 ||
                 (options.one_per_line && line.rfind("  >", 0) == 0),
             "a line without its indentation");
+    // Only a word too long for any line runs past column 79, alone.
+    REQUIRE(line.size() <= 79 || line.find(' ', 3) == std::string::npos,
+            "a line past column 79 that isn't one long word");
     listed += word_bytes(line);
   }
   close_entry();
