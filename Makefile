@@ -36,7 +36,8 @@ clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)
 
 # libFuzzer with ASan and UBSan, each target for FUZZ_SECONDS, starting from
-# its kept corpus; new inputs collect in $(FUZZ_BUILD)/corpus-NAME.
+# its kept corpus; new inputs collect in $(FUZZ_BUILD)/corpus-NAME. Optimised,
+# with the program's assertions left on.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 fuzz:
@@ -48,7 +49,7 @@ fuzz:
 	    clang libclang-rt-14-dev </dev/null >/dev/null; \
 	fi
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DSANITIZE=ON -DKESTA_FUZZ=ON -DKESTA_TESTS=OFF
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DSANITIZE=ON -DKESTA_FUZZ=ON -DKESTA_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target scanner_fuzzer comparison_fuzzer
 	mkdir -p $(FUZZ_BUILD)/corpus-scanner $(FUZZ_BUILD)/corpus-comparison
 	./$(FUZZ_BUILD)/scanner_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=20000 \
