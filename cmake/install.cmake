@@ -1,0 +1,39 @@
+# cmake/install.cmake - installs the manual page and the documents beside the
+# binary, and packages the same tree as a Debian package (`make deb`).
+
+install(FILES ${PROJECT_SOURCE_DIR}/kesta.1 DESTINATION share/man/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/kesta.doc ${PROJECT_SOURCE_DIR}/README.md
+              ${PROJECT_SOURCE_DIR}/LICENSE
+        DESTINATION share/doc/kesta)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kesta)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "compare two English documents sentence by sentence")
+set(CPACK_PACKAGE_DESCRIPTION
+    "kesta lists the changes that turn one plain-text English document into
+another, sentence by sentence: which sentences were changed, deleted or
+inserted, each followed by the sentences themselves, indented and
+word-wrapped. Line breaks do not matter, so it suits drafts that were
+reflowed between versions.")
+set(CPACK_PACKAGE_CONTACT "kesta project")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION text)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The C and C++ runtime libraries the binary links, as dpkg works them out.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)
+
+# The install test runs once the rest of the file has decided whether there
+# are tests at all.
+function(kesta_add_install_test)
+  if(KESTA_TESTS)
+    add_test(NAME install_tree
+      COMMAND ${PROJECT_SOURCE_DIR}/tests/install_test.sh
+              ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+  endif()
+endfunction()
+cmake_language(DEFER CALL kesta_add_install_test)
