@@ -27,13 +27,16 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)
 
-# The install test runs once the rest of the file has decided whether there
-# are tests at all.
-function(kesta_add_install_test)
+# Registered once the rest of CMakeLists.txt has decided whether there are
+# tests at all.
+function(kesta_add_document_tests)
   if(KESTA_TESTS)
     add_test(NAME install_tree
       COMMAND ${PROJECT_SOURCE_DIR}/tests/install_test.sh
               ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+    add_test(NAME documents
+      COMMAND ${PROJECT_SOURCE_DIR}/tests/documents_test.sh
+              $<TARGET_FILE:kesta> ${PROJECT_SOURCE_DIR})
   endif()
 endfunction()
-cmake_language(DEFER CALL kesta_add_install_test)
+cmake_language(DEFER CALL kesta_add_document_tests)
