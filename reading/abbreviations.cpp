@@ -1,8 +1,168 @@
-// reading/abbreviations.cpp - STAND-IN until the dictionary lands.
+// reading/abbreviations.cpp - the dictionary of 473 English abbreviations
+// that a period may close without ending the sentence; a hash of chains.
 #include "reading/abbreviations.h"
+
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+
+#include "run/fatal_error.h"
 
 std::int16_t abbreviation_title_flag;
 
-void build_abbreviation_dictionary() {}
+namespace {
 
-std::int16_t lookup_abbreviation(const char*, std::int16_t) { return 0; }
+// A title (mr, dr) is written with the title mark "_*"; it is normally
+// followed by a name, so a capital after it need not start a sentence.
+const char* const abbreviation_list[] = {
+    "abbr", "abbrev", "abd", "abdom", "abn", "abr", "abs", "abstr", "acad",
+    "acct", "acdmy", "ack", "acpt", "act", "actg", "addn", "addnl", "adj",
+    "adm_*", "admin", "adv", "advt", "afdt", "aff", "afft", "afr", "agcy",
+    "agr", "alta", "amb_*", "amdt", "amer", "amt", "anal", "anat", "ans",
+    "ant", "anthrop", "appl", "approx", "apr", "apt", "assn", "assoc", "asst",
+    "assy", "astron", "atm", "attn", "atty", "aug", "austral", "aux", "avdp",
+    "ave", "avg", "bact", "bar", "bbl", "bdrm", "biochem", "biog", "biol",
+    "bkgd", "bldg", "blk", "blvd", "bot", "bpi", "br", "brit", "bro", "bros",
+    "bur", "bus", "c", "cal", "calc", "can", "cap_*", "capt_*", "cc", "cent",
+    "cert", "cf", "cfm", "cfs", "chan", "chap", "chem", "chm", "civ", "clin",
+    "cm", "cmd", "cmdg", "cmdr_*", "co", "col", "comd", "comdg", "comdr_*",
+    "comr", "conf", "consol", "const", "contd", "contrib", "corp", "cpl_*",
+    "cr", "ctr", "cu", "cur", "cvt", "cyl", "db", "dec", "decd", "def", "deg",
+    "dely", "dem", "dep", "dept", "diag", "dig", "dir", "disc", "dist", "div",
+    "dlvy", "dol", "doz", "dr_*", "dz", "ea", "ecol", "ed", "educ", "eff",
+    "eg", "elec", "elect", "elem", "elev", "enc", "encl", "eng", "engr",
+    "equip", "equiv", "esp", "esq", "est", "etc", "ex", "exec", "ext", "feb",
+    "fed", "fem", "fig", "fin", "fr_*", "freq", "fri", "ft", "fth", "fund",
+    "fwd", "gal", "galv", "gaz", "gen", "geol", "govt", "gr", "grad", "gtd",
+    "hgt", "hgwy", "hist", "hon_*", "hor", "horiz", "hosp", "hr", "ht", "hvy",
+    "hwy", "hyd", "ib", "ibid", "id", "ie", "in", "inc", "incr", "ins", "insp",
+    "instr", "int", "interj", "intl", "introd", "inv", "ir", "irreg", "is",
+    "isl", "ital", "jan", "jr", "jul", "jun", "k", "kg", "km", "lav", "lb",
+    "lbs", "lea", "lg", "lib", "lieut_*", "lit", "lith", "ln", "long", "lst",
+    "lt", "ltd", "mach", "mag", "maj_*", "man", "manuf", "mar", "masc", "math",
+    "max", "mdse", "meas", "mech", "med", "mem", "mfd", "mfg", "mfr", "mg",
+    "mgmt", "mgr", "mgt", "mi", "min", "misc", "mktg", "mm", "mo", "mod",
+    "mon", "mos", "mpg", "mph", "mr_*", "mrs_*", "ms_*", "msec", "mt", "mtg",
+    "mtn", "mts", "mus", "mv", "myth", "nat", "naut", "nav", "neg", "no",
+    "norm", "nov", "obj", "obs", "obv", "occas", "oct", "off", "offic", "ont",
+    "opp", "opt", "orch", "ord", "org", "orig", "oz", "p", "pac", "par",
+    "para", "pat", "path", "pct", "perf", "perm", "perp", "pert", "pfd", "pg",
+    "ph", "pharm", "philos", "photog", "phys", "pkg", "pkwy", "pl", "pmt",
+    "pop", "pos", "pp", "ppd", "pr", "prec", "pref", "prem", "prep", "prepd",
+    "pres", "prev", "prin", "priv", "prob", "proc", "prod", "prof_*", "prog",
+    "proj", "pron", "prop", "prov", "psi", "psych", "pt", "pub", "pvt_*", "qt",
+    "qty", "qual", "quant", "quar", "quot", "rd", "rec", "recd", "ref",
+    "refrig", "regd", "rel", "rep", "repl", "rept", "req", "reqd", "res",
+    "resp", "retd", "rev", "rm", "rnd", "rpt", "rt", "rte", "sch", "sci",
+    "scot", "sec_*", "sect", "secy_*", "sep", "sept", "ser", "serv", "sgt_*",
+    "sh", "shpt", "shr", "sing", "sm", "so", "soc", "soph", "span", "spec",
+    "specif", "sq", "sr", "st", "sta", "std", "stk", "stud", "subj", "suff",
+    "sun", "supt_*", "supvr", "sur", "surg", "svc", "svce", "syn", "syst",
+    "tbs", "tbsp", "tech", "technol", "tel", "temp", "ter", "tfr", "th",
+    "theat", "theol", "therm", "thu", "thur", "thurs", "tit", "tkt", "tmp",
+    "tn", "tnpk", "tot", "tpk", "tpke", "tr", "trans", "transf", "trav",
+    "treas", "tsp", "tu", "tue", "tues", "twp", "ugt", "ult", "unan", "univ",
+    "usu", "v", "var", "vb", "veg", "ver", "vert", "voc", "vocab", "vs", "wd",
+    "we", "wed", "whse", "whsle", "wk", "wkly", "wrnt", "wt", "yd", "yr",
+};
+
+constexpr int bucket_count = 251;
+constexpr int longest_text = 9;  // seven letters and the title mark
+
+struct abbreviation_entry {
+  abbreviation_entry* next;  // next entry of the same bucket
+  // The list text, cut in place: "_" becomes the key's 0 and "*" stays right
+  // behind it. Zero-filled, so the byte behind any key's 0 is in bounds.
+  char key[longest_text + 2];
+};
+
+abbreviation_entry* buckets[bucket_count];
+int built;
+
+// k0 * 32 + k1, with k1 = 0 for a one-letter key.
+inline int bucket_of(const char* key) {
+  return (static_cast<unsigned char>(key[0]) * 32 +
+          static_cast<unsigned char>(key[1])) %
+         bucket_count;
+}
+
+inline int is_title(const abbreviation_entry* entry) {
+  return entry->key[std::strlen(entry->key) + 1] == '*';
+}
+
+// Keys in one chain mostly differ within their first bytes; a call to the
+// library's compare would cost more than the comparing.
+inline int same_key(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
+}
+
+inline int is_letter(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
+void build_abbreviation_dictionary() {
+  if (built) return;  // the tests build it more than once
+  built = 1;
+  for (const char* text : abbreviation_list) {
+    assert(std::strlen(text) <= longest_text);
+    auto* entry = static_cast<abbreviation_entry*>(
+        std::calloc(1, sizeof(abbreviation_entry)));
+    if (entry == nullptr) {
+      fatal_error("Error - not enough memory to process these files", false);
+    }
+    std::memcpy(entry->key, text, std::strlen(text));
+    char* mark = std::strchr(entry->key, '_');
+    if (mark != nullptr) *mark = '\0';
+    abbreviation_entry** head = &buckets[bucket_of(entry->key)];
+    entry->next = *head;
+    *head = entry;
+  }
+}
+
+std::int16_t lookup_abbreviation(const char* text, std::int16_t length) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  // Counting past 7 letters only shows that the word is too long.
+  int start = length;
+  while (start > 0 && length - start < 8 && is_letter(bytes[start - 1])) {
+    --start;
+  }
+  int letters = length - start;
+  if (letters == 0 || letters > 7) return 0;
+  char key[8];
+  for (int i = 0; i < letters; ++i) {
+    key[i] = static_cast<char>(bytes[start + i] | 0x20);  // lower case
+  }
+  key[letters] = '\0';
+  for (const abbreviation_entry* entry = buckets[bucket_of(key)];
+       entry != nullptr; entry = entry->next) {
+    if (same_key(entry->key, key)) {
+      abbreviation_title_flag = static_cast<std::int16_t>(is_title(entry));
+      return 1;
+    }
+  }
+  abbreviation_title_flag = 0;
+  return 0;
+}
+
+abbreviation_figures abbreviation_dictionary_figures() {
+  abbreviation_figures figures{};
+  for (const abbreviation_entry* head : buckets) {
+    if (head == nullptr) continue;
+    ++figures.buckets_used;
+    int chain = 0;
+    for (const abbreviation_entry* entry = head; entry != nullptr;
+         entry = entry->next) {
+      ++chain;
+      figures.titles += is_title(entry);
+    }
+    figures.keys += chain;
+    if (chain > figures.longest_chain) figures.longest_chain = chain;
+  }
+  return figures;
+}

@@ -16,4 +16,14 @@ void build_abbreviation_dictionary();
 // text[0] to text[length - 1].
 std::int16_t lookup_abbreviation(const char* text, std::int16_t length);
 
+// The dictionary's shape, for tests: how many keys and title entries it
+// holds, how many buckets they fill and the longest chain a lookup walks.
+struct abbreviation_figures {
+  int keys;
+  int titles;
+  int buckets_used;
+  int longest_chain;
+};
+abbreviation_figures abbreviation_dictionary_figures();
+
 #endif  // READING_ABBREVIATIONS_H_

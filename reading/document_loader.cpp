@@ -1,21 +1,141 @@
-// reading/document_loader.cpp - STAND-IN until the loader lands.
+// reading/document_loader.cpp - reads a document once, sentence by sentence,
+// into its array of fingerprints, and writes its line of the listing header.
 #include "reading/document_loader.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <string>
 
+#include "listing/console/console.h"
+#include "listing/output.h"
+#include "listing/standard_output.h"
 #include "reading/input_file.h"
+#include "reading/sentence_scanner.h"
 #include "run/fatal_error.h"
 
+namespace {
+
+// Wide enough for length x 102 x k of any file length an off_t can hold.
+__extension__ typedef __int128 wide_int;
+
+constexpr std::int32_t first_capacity = 500;
+constexpr std::int16_t poll_after = 250;  // poll_break once per 252 sentences
+constexpr std::size_t max_padding = 40;
+
+// Counted across both documents, so the interval doesn't restart per file.
+std::int16_t reader_poll_counter;
+std::int32_t last_capacity;
+
+[[noreturn]] void out_of_memory() {
+  fatal_error("Error - not enough memory to process these files", false);
+}
+
+// "   name  length  m-dd-yy  h:mmx": the year as years since 1900 (105 for
+// 2005), the hour on a 12-hour clock with "a" or "p".
+void print_file_line(const char* name, std::int16_t name_width,
+                     std::int64_t length, const std::tm& changed) {
+  std::size_t name_length = std::strlen(name);
+  std::size_t width = name_width > 0 ? static_cast<std::size_t>(name_width) : 0;
+  std::size_t padding = width > name_length ? width - name_length : 0;
+  if (padding > max_padding) padding = max_padding;
+  std::string padded = std::string(name) + std::string(padding, ' ');
+  int hour = changed.tm_hour;
+  print_standard_output("   %s  %9lld  %2d-%02d-%02d  %2d:%02d%c\n",
+                        padded.c_str(), static_cast<long long>(length),
+                        changed.tm_mon + 1, changed.tm_mday, changed.tm_year,
+                        (hour + 11) % 12 + 1, changed.tm_min,
+                        hour < 12 ? 'a' : 'p');
+}
+
+}  // namespace
+
+std::int32_t estimate_sentence_capacity(std::int64_t length,
+                                        std::int64_t position,
+                                        std::int32_t k) {
+  // The share of the file read so far predicts its sentence count, with a
+  // margin of 2 percent and 50 sentences.
+  wide_int t = 50;
+  if (position > 0 && length > 0) {
+    t = static_cast<wide_int>(length) * 102 / position * k / 100 + 50;
+  }
+  // The estimate holds room for sentence k only while the position stays
+  // within the length; a file that grows as it is read, or whose length
+  // reads 0 (under /proc), breaks that. This floor is what an honest length
+  // gives at least, so it changes nothing there.
+  wide_int least = static_cast<wide_int>(k) * 102 / 100 + 50;
+  if (t < least) t = least;
+  if (t > max_sentences) t = max_sentences;
+  return static_cast<std::int32_t>(t);
+}
+
+std::int32_t loaded_sentence_capacity() { return last_capacity; }
+
 std::int16_t load_document(const char* name, fingerprint** array,
-                           std::int16_t) {
+                           std::int16_t name_width) {
   input_file* file = open_input_file(name);
   if (file == nullptr) {
     fatal_error("Error - file " + std::string(name) + " wasn't found", false);
   }
+  std::int64_t length = input_file_length(file);
+  std::tm changed;
+  if (input_file_modification_time(file, &changed)) {
+    print_file_line(name, name_width, length, changed);
+  }
+  show_status("");
+  show_status(("Reading file " + std::string(name)).c_str());
+
+  std::int32_t capacity = first_capacity;
+  auto* block = static_cast<fingerprint*>(
+      std::malloc((capacity + 2) * sizeof(fingerprint)));
+  if (block == nullptr) out_of_memory();
+
+  std::int32_t k = 1;
+  std::int16_t line_feeds;
+  while (read_sentence(sentence_buffer, sentence_buffer_size, file,
+                       &line_feeds)) {
+    if (reader_poll_counter > poll_after) {
+      poll_break();
+      reader_poll_counter = 0;
+    } else {
+      ++reader_poll_counter;
+    }
+    if (k > max_sentences) {
+      fatal_error("Error - more than " + std::to_string(max_sentences) +
+                      " sentences in file " + name,
+                  false);
+    }
+    if (k >= capacity && capacity < max_sentences) {
+      capacity = estimate_sentence_capacity(
+          length, input_file_position(file), k);
+      auto* grown = static_cast<fingerprint*>(
+          std::realloc(block, (capacity + 2) * sizeof(fingerprint)));
+      if (grown == nullptr) out_of_memory();
+      block = grown;
+    }
+    block[k] = sentence_fingerprint(sentence_buffer);
+    ++k;
+  }
   close_input_file(file);
-  *array = static_cast<fingerprint*>(std::calloc(502, sizeof(fingerprint)));
-  return 0;
+  last_capacity = capacity;
+  *array = block;
+  return static_cast<std::int16_t>(k - 1);
 }
 
-fingerprint sentence_fingerprint(const char*) { return 0; }
+fingerprint sentence_fingerprint(const char* text) {
+  // h = h x 16807 + s, four bytes a step: the same sum modulo 2^32, with one
+  // multiply in the chain that each step waits for instead of four.
+  constexpr fingerprint p1 = 16807u, p2 = p1 * p1, p3 = p2 * p1, p4 = p3 * p1;
+  // Bytes from 128 up count as negative; the sum wraps alike either way.
+  auto s = [text](std::size_t i) {
+    return static_cast<fingerprint>(static_cast<signed char>(text[i]));
+  };
+  std::size_t length = std::strlen(text);
+  fingerprint h = 0;
+  std::size_t i = 0;
+  for (; i + 4 <= length; i += 4) {
+    h = h * p4 + (s(i) * p3 + s(i + 1) * p2 + s(i + 2) * p1 + s(i + 3));
+  }
+  for (; i < length; ++i) h = h * p1 + s(i);
+  return h;
+}

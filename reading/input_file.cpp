@@ -1,4 +1,5 @@
-// reading/input_file.cpp - documents as raw-byte streams on POSIX files.
+// reading/input_file.cpp - documents as raw-byte streams on POSIX files, read
+// through one 8192-byte buffer each with room to push back one byte.
 #include "reading/input_file.h"
 
 #include <cerrno>
@@ -15,12 +16,17 @@ input_file* open_input_file(const char* name) {
   int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat info;
-  if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
+  int flags = -1;
+  if (fstat(fd, &info) == 0 &&
+      (S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
+    flags = fcntl(fd, F_GETFL);
+  }
+  // Reads must block again: a character device would otherwise answer
+  // "try again", which is neither data nor the end.
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
     close(fd);
     return nullptr;
   }
-  int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   auto* file = static_cast<input_file*>(std::malloc(sizeof(input_file)));
   if (file == nullptr) {
     close(fd);
@@ -33,6 +39,7 @@ input_file* open_input_file(const char* name) {
   file->buffer_offset = 0;
   file->length = S_ISREG(info.st_mode) ? info.st_size : 0;
   file->modified = info.st_mtime;
+  file->ended = 0;
   return file;
 }
 
@@ -40,15 +47,21 @@ int refill_input_file(input_file* file) {
   file->buffer_offset += file->end - file->buffer;
   file->next = file->buffer;
   file->end = file->buffer;
+  if (file->ended) return -1;
   ssize_t n;
   do {
     n = read(file->fd, file->buffer, sizeof file->buffer);
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
+    // Taking the error for the end would list part of the document as if
+    // it were all of it.
     fatal_error("Error - file " + std::string(file->name) + " couldn't be read",
                 false);
   }
-  if (n == 0) return -1;
+  if (n == 0) {
+    file->ended = 1;
+    return -1;
+  }
   file->end = file->buffer + n;
   return *file->next++;
 }

@@ -16,6 +16,7 @@ struct input_file {
   std::int64_t buffer_offset;        // file offset of buffer[0]
   std::int64_t length;               // bytes, taken when opened (0 if unknown)
   std::time_t modified;              // time of last change, taken when opened
+  int ended;                         // 1 once a read met the end: no more reads
   unsigned char buffer[input_buffer_size];
 };
 
@@ -25,7 +26,9 @@ struct input_file {
 input_file* open_input_file(const char* name);
 
 // Reads the next buffer load; returns its first byte, or -1 at end of file.
-// A read error ends the run with "Error - file %s couldn't be read".
+// Once the end is met it stays: later calls return -1 without reading (a
+// terminal would otherwise wait for a second end of input). A read error ends
+// the run with "Error - file %s couldn't be read".
 int refill_input_file(input_file* file);
 
 // Returns the next byte, 0 to 255, or -1 at end of file.

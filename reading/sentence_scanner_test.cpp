@@ -1,0 +1,288 @@
+// reading/sentence_scanner_test.cpp - where sentences begin and end, and what
+// their text and line-feed counts are, read from real files.
+#include "reading/sentence_scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "reading/abbreviations.h"
+#include "reading/test_files.h"
+#include "run/run_state.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+struct sentence {
+  std::string text;
+  int line_feeds;
+  bool operator==(const sentence& o) const {
+    return text == o.text && line_feeds == o.line_feeds;
+  }
+};
+
+// Long sentences show as their length and their end.
+std::ostream& operator<<(std::ostream& out, const sentence& s) {
+  if (s.text.size() > 60) {
+    return out << "{" << s.text.size() << " bytes ending \""
+               << s.text.substr(s.text.size() - 20) << "\", " << s.line_feeds
+               << "}";
+  }
+  return out << "{\"" << s.text << "\", " << s.line_feeds << "}";
+}
+
+class SentenceScannerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    build_abbreviation_dictionary();
+    reset_sentence_scanner();
+    saved_ = options;
+  }
+  void TearDown() override { options = saved_; }
+
+  // Reads every sentence of `bytes` from a file, as the loader does.
+  std::vector<sentence> scan(const std::string& bytes,
+                             int empty_lines_ignored = 0) {
+    options.empty_lines_ignored = empty_lines_ignored;
+    input_file* file = open_input_file(dir_.write("in.txt", bytes).c_str());
+    EXPECT_NE(nullptr, file);
+    std::vector<sentence> out;
+    if (file == nullptr) return out;
+    char buffer[sentence_buffer_size];
+    std::int16_t line_feeds = -1;
+    // Every sentence holds a text byte, so this bounds a runaway scanner.
+    for (std::size_t i = 0; i <= bytes.size(); ++i) {
+      if (!read_sentence(buffer, sentence_buffer_size, file, &line_feeds)) break;
+      out.push_back({buffer, line_feeds});
+    }
+    close_input_file(file);
+    return out;
+  }
+
+  temp_dir dir_;
+  run_options saved_;
+};
+
+TEST_F(SentenceScannerTest, CutsSentences) {
+  static const struct {
+    std::string input;
+    int empty_lines_ignored;
+    std::vector<sentence> sentences;
+  } cases[] = {
+      {"", 0, {}},
+      {" \t\r\n\x1a\n"s, 0, {}},
+      {"No final mark\n", 0, {{"No final mark ", 0}}},
+      {"Is it? Yes! Fine.", 0, {{"Is it?", 0}, {"Yes!", 0}, {"Fine.", 0}}},
+      {"Hey!", 0, {{"Hey!", 0}}},
+      {"a?b c!d", 0, {{"a?b c!d", 0}}},
+      {"Stop!\nGo.", 0, {{"Stop!", 0}, {"Go.", 1}}},
+      {"Done.\x1a", 0, {{"Done.", 0}}},
+      // Runs of white space and control bytes, 0 included, become one space.
+      {"a\t\x01\0b \r\x0b\x0c c."s, 0, {{"a b c.", 0}}},
+      {"\x7f\x80\xff z.", 0, {{"\x7f\x80\xff z.", 0}}},
+      {"  lead", 0, {{"lead", 0}}},
+      // Text bytes right after a mark: numbers, quotes, parentheses.
+      {"Pi is 3.14 or so. Next.", 0, {{"Pi is 3.14 or so.", 0}, {"Next.", 0}}},
+      {"He said \"Stop.\" Then left. Done.", 0,
+       {{"He said \"Stop.\" Then left.", 0}, {"Done.", 0}}},
+      {"(See above.) Next? (Why?) Now!", 0, {{"(See above.) Next?", 0},
+                                             {"(Why?) Now!", 0}}},
+      {"3.\xe9 x. y", 0, {{"3.\xe9 x.", 0}, {"y", 0}}},
+      // A letter after a period inside the word, initials, numbered items.
+      {"e.g. this", 0, {{"e.g. this", 0}}},
+      {"U.S. Army", 0, {{"U.S. Army", 0}}},
+      {"U.S.A. is big.", 0, {{"U.S.A. is big.", 0}}},
+      {"J. R. Smith wrote it. Yes.", 0,
+       {{"J. R. Smith wrote it.", 0}, {"Yes.", 0}}},
+      {"A. First point. B. Second.", 0,
+       {{"A. First point.", 0}, {"B. Second.", 0}}},
+      {"12. Then more.", 0, {{"12. Then more.", 0}}},
+      {"In 1989. Then more.", 0, {{"In 1989.", 0}, {"Then more.", 0}}},
+      {"1. First item\n2. Second item\n", 0,
+       {{"1. First item 2.", 0}, {"Second item ", 0}}},
+      {". . .", 0, {{".", 0}, {".", 0}, {".", 0}}},
+      {"Wait... what? Nothing.", 0,
+       {{"Wait...", 0}, {"what?", 0}, {"Nothing.", 0}}},
+      {"caf\xe9. Next.", 0, {{"caf\xe9.", 0}, {"Next.", 0}}},
+      // Abbreviations: titles, the byte after the blank, the first byte.
+      {"Mr. Smith went to Washington. He left.", 0,
+       {{"Mr. Smith went to Washington.", 0}, {"He left.", 0}}},
+      {"We met Dr. Jones. He smiled.", 0,
+       {{"We met Dr. Jones.", 0}, {"He smiled.", 0}}},
+      {"the meeting with Mr. Brown was short.", 0,
+       {{"the meeting with Mr.", 0}, {"Brown was short.", 0}}},
+      {"Mr.  Smith arrived.", 0, {{"Mr. Smith arrived.", 0}}},
+      {"Mr.\n\nSmith arrived.", 0, {{"Mr. Smith arrived.", 0}}},
+      {"He is a Lt. Col. in the army.", 0,
+       {{"He is a Lt.", 0}, {"Col. in the army.", 0}}},
+      {"See p. 5 and Fig. 3 today.", 0, {{"See p. 5 and Fig. 3 today.", 0}}},
+      {"and so on, etc. The end.", 0, {{"and so on, etc.", 0}, {"The end.", 0}}},
+      {"and etc.  more", 0, {{"and etc.", 0}, {"more", 0}}},
+      {"approx. two (approx. \xe9t\xe9) p.\"x\"", 0,
+       {{"approx. two (approx. \xe9t\xe9) p.\"x\"", 0}}},
+      {"a\xe9p. 5 more.", 0, {{"a\xe9p. 5 more.", 0}}},
+      {"Go home etc.\n", 0, {{"Go home etc. ", 0}}},
+      {"Go home etc.", 0, {{"Go home etc.", 0}}},
+      {"Dr. Who. Yes.", 0, {{"Dr. Who.", 0}, {"Yes.", 0}}},
+      {"An abbrevs. Next.", 0, {{"An abbrevs.", 0}, {"Next.", 0}}},
+      // Empty lines and the line feeds counted before each sentence.
+      {"Introduction\n\nThe text begins.", 0,
+       {{"Introduction ", 0}, {"The text begins.", 2}}},
+      {"Introduction\r\n\r\nThe text begins.", 0,
+       {{"Introduction ", 0}, {"The text begins.", 2}}},
+      {"Introduction\n \t\r\x0c\nThe text begins.", 0,
+       {{"Introduction ", 0}, {"The text begins.", 2}}},
+      {"Introduction\n\nThe text begins.", 1,
+       {{"Introduction The text begins.", 0}}},
+      {"a\r\rb\n\x0c", 0, {{"a b ", 0}}},
+      {"one\ntwo\r\nthree\n\tfour\n", 0, {{"one two three four ", 0}}},
+      {"A\n\n\nB", 0, {{"A ", 0}, {"B", 3}}},
+      {"First.\n\n\nSecond.", 0, {{"First.", 0}, {"Second.", 3}}},
+      {"First.\n\n\nSecond.", 1, {{"First.", 0}, {"Second.", 3}}},
+      {"\n\n\nFirst.", 0, {{"First.", 3}}},
+      {"Why?\r\n\r\nBecause.", 0, {{"Why?", 0}, {"Because.", 2}}},
+      {"etc.\n\nNext paragraph.", 0, {{"etc.", 0}, {"Next paragraph.", 1}}},
+      {"Yes etc.\nNo.", 0, {{"Yes etc.", 0}, {"No.", 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "input \"" << c.input << "\", -e "
+                                    << c.empty_lines_ignored);
+    EXPECT_EQ(c.sentences, scan(c.input, c.empty_lines_ignored));
+    // Again with the stream's buffer loads ending at every byte of the
+    // input, after a sentence and blanks that leave nothing behind.
+    std::vector<sentence> expected = c.sentences;
+    expected.insert(expected.begin(), {"Pad.", 0});
+    for (std::size_t at = 0; at <= c.input.size(); ++at) {
+      SCOPED_TRACE(testing::Message() << "buffer load ends before byte " << at);
+      std::string pad = "Pad." + std::string(input_buffer_size - 4 - at, ' ');
+      reset_sentence_scanner();
+      ASSERT_EQ(expected, scan(pad + c.input, c.empty_lines_ignored));
+    }
+  }
+}
+
+// The sentence stops growing at 1999 bytes: 1998 by the ordinary rules, the
+// last whatever it is.
+TEST_F(SentenceScannerTest, CutsAtTheBufferLimit) {
+  const std::string a1998(1998, 'a');
+  static const struct {
+    std::string input;
+    std::vector<sentence> sentences;
+  } cases[] = {
+      {std::string(2500, 'a') + ".",
+       {{std::string(1999, 'a'), 0}, {std::string(501, 'a') + ".", 0}}},
+      // A blank at the limit is stored as it is, a mark untested.
+      {a1998 + "\tb", {{a1998 + "\t", 0}, {"b", 0}}},
+      {a1998 + ". x", {{a1998 + ".", 0}, {"x", 0}}},
+      // The line feed stored there is examined again and counted.
+      {a1998 + "\n\nx", {{a1998 + "\n", 0}, {"x", 2}}},
+      // A period at the limit after an abbreviation leaves no room for the
+      // space that follows it.
+      {std::string(1993, 'b') + " etc. x",
+       {{std::string(1993, 'b') + " etc.x", 0}}},
+      {std::string(1997, 'b') + " c", {{std::string(1997, 'b') + " c", 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input.substr(c.input.size() - 8));
+    EXPECT_EQ(c.sentences, scan(c.input));
+  }
+}
+
+TEST_F(SentenceScannerTest, LeavesTheBufferAloneAtTheEnd) {
+  input_file* file = open_input_file(dir_.write("blank.txt", " \n\t").c_str());
+  ASSERT_NE(nullptr, file);
+  char buffer[sentence_buffer_size] = "untouched";
+  std::int16_t line_feeds = -1;
+  EXPECT_EQ(0, read_sentence(buffer, sentence_buffer_size, file, &line_feeds));
+  EXPECT_EQ(0, read_sentence(buffer, sentence_buffer_size, file, &line_feeds));
+  EXPECT_STREQ("untouched", buffer);
+  close_input_file(file);
+}
+
+// One state serves every stream: the byte that one stream left behind is
+// examined again at the start of the next call, whichever stream it reads.
+TEST_F(SentenceScannerTest, SharesItsStateAcrossStreams) {
+  input_file* first = open_input_file(dir_.write("1", "Para\n\nMore").c_str());
+  input_file* second = open_input_file(dir_.write("2", "Text. End.").c_str());
+  ASSERT_NE(nullptr, first);
+  ASSERT_NE(nullptr, second);
+  char buffer[sentence_buffer_size];
+  std::int16_t line_feeds = -1;
+  ASSERT_EQ(1, read_sentence(buffer, sentence_buffer_size, first, &line_feeds));
+  EXPECT_STREQ("Para ", buffer);
+  // The empty line's line feed of the first stream is counted here.
+  ASSERT_EQ(1, read_sentence(buffer, sentence_buffer_size, second, &line_feeds));
+  EXPECT_STREQ("Text.", buffer);
+  EXPECT_EQ(1, line_feeds);
+  // ... and the first stream's pushed-back line feed is counted once only.
+  ASSERT_EQ(1, read_sentence(buffer, sentence_buffer_size, first, &line_feeds));
+  EXPECT_STREQ("More", buffer);
+  EXPECT_EQ(1, line_feeds);
+  reset_sentence_scanner();
+  ASSERT_EQ(1, read_sentence(buffer, sentence_buffer_size, second, &line_feeds));
+  EXPECT_STREQ("End.", buffer);
+  EXPECT_EQ(0, line_feeds);
+  close_input_file(first);
+  close_input_file(second);
+}
+
+std::string text_bytes(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) > 32) out += c;
+  }
+  return out;
+}
+
+// On any bytes: every text byte comes out once and in order, each sentence
+// is well formed, and its text doesn't depend on what was read before.
+TEST_F(SentenceScannerTest, KeepsItsPromisesOnRandomBytes) {
+  static const char alphabet[] =
+      "..........!!??  \n\n\n\r\t\x1a\x01\"()5AMPTaemprt\x80\xe9\xff";
+  std::mt19937 random(1989);
+  for (int round = 0; round < 300; ++round) {
+    std::string input;
+    int length = static_cast<int>(
+        random() % (round % 25 == 0 ? 30000 : round % 10 == 0 ? 6000 : 200));
+    for (int i = 0; i < length; ++i) {
+      // Long runs of one letter reach the buffer limit now and then.
+      if (random() % 500 == 0) input += std::string(random() % 2500, 'x');
+      input += alphabet[random() % (sizeof alphabet - 1)];
+    }
+    int ignore = static_cast<int>(random() % 2);
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    reset_sentence_scanner();
+    std::vector<sentence> sentences = scan(input, ignore);
+    std::string all;
+    for (const sentence& s : sentences) {
+      ASSERT_FALSE(s.text.empty());
+      ASSERT_LE(s.text.size(), 1999u);
+      EXPECT_GT(static_cast<unsigned char>(s.text[0]), 32);
+      std::size_t checked = s.text.size() == 1999 ? 1998 : s.text.size();
+      for (std::size_t i = 0; i < checked; ++i) {
+        auto c = static_cast<unsigned char>(s.text[i]);
+        EXPECT_TRUE(c > 32 || c == ' ') << "byte " << int(c) << " at " << i;
+        if (i > 0) {
+          EXPECT_FALSE(c == ' ' && s.text[i - 1] == ' ') << i;
+        }
+      }
+      EXPECT_GE(s.line_feeds, 0);
+      all += s.text;
+    }
+    EXPECT_EQ(text_bytes(input), text_bytes(all));
+    // Another stream's leftovers change line-feed counts at most.
+    scan(input.substr(0, input.size() / 3), ignore);
+    std::vector<sentence> again = scan(input, ignore);
+    ASSERT_EQ(sentences.size(), again.size());
+    for (std::size_t i = 0; i < again.size(); ++i) {
+      EXPECT_EQ(sentences[i].text, again[i].text);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// tests/documents_test.cpp - runs on real documents: the header, the closing
+// lines, options among the names, documents that can't be read, and an
+// output device that fails.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "tests/program_run.h"
+
+namespace {
+
+class DocumentsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = make_temporary_directory();
+    write_file(dir_ + "/one.txt", "First sentence.  Second one.\n");
+    write_file(dir_ + "/same.txt", "First sentence.\nSecond one.\n");
+  }
+  void TearDown() override { remove_tree(dir_); }
+  std::string dir_;
+};
+
+TEST_F(DocumentsTest, HeaderThenIdenticalClosingLine) {
+  program_result r = run_program({"one.txt", "same.txt"}, dir_);
+  EXPECT_EQ(0, r.exit_code);
+  static const std::regex listing(
+      "\r\nKESTA version 1\\.2[^\r\n]*\r\n"
+      "(Sun|Mon|Tue|Wed|Thu|Fri|Sat) "
+      "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+      "[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}\r\n"
+      "\r\nCompare files:\r\n"
+      "   one.txt   [^\r\n]*\r\n"
+      "   same.txt  [^\r\n]*\r\n"
+      "\r\nSentences in files are identical\r\n");
+  EXPECT_TRUE(std::regex_match(r.output, listing)) << r.output;
+  EXPECT_EQ("", r.errors);
+}
+
+TEST_F(DocumentsTest, OptionsMayBeRepeatedAndStandBetweenNames) {
+  program_result r =
+      run_program({"-a", "one.txt", "-a", "-e", "same.txt", "-o", "-a"}, dir_);
+  EXPECT_EQ(0, r.exit_code);
+  EXPECT_NE(std::string::npos, r.output.find("\r\nSentences in files are"));
+}
+
+TEST_F(DocumentsTest, DocumentThatCannotBeReadEndsRunAfterHeader) {
+  ASSERT_EQ(0, mkfifo((dir_ + "/fifo").c_str(), 0644));
+  ASSERT_EQ(0, mkdir((dir_ + "/folder").c_str(), 0755));
+  for (const char* bad : {"missing.txt", "fifo", "folder"}) {
+    SCOPED_TRACE(bad);
+    program_result r = run_program({"one.txt", bad}, dir_);
+    EXPECT_EQ(1, r.exit_code);
+    std::string message = "Error - file " + std::string(bad) + " wasn't found";
+    // f1's file line is out before f2 is opened; the message is last.
+    EXPECT_NE(std::string::npos, r.output.find("\r\n   one.txt "));
+    std::string tail = message + "\r\n";
+    ASSERT_GE(r.output.size(), tail.size());
+    EXPECT_EQ(tail, r.output.substr(r.output.size() - tail.size()));
+    EXPECT_NE(std::string::npos, r.errors.find("\n" + message + "\n"));
+  }
+}
+
+TEST_F(DocumentsTest, FullDeviceEndsWithOutputError) {
+  program_result r =
+      run_program({"one.txt", "same.txt"}, dir_, "/dev/full");
+  EXPECT_EQ(1, r.exit_code);
+  // /dev/full is a character device: console mode, so the message is shown
+  // on the console only.
+  EXPECT_NE(std::string::npos,
+            r.errors.find("Error - output failed, disk probably full"));
+}
+
+}  // namespace
