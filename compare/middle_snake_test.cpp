@@ -1,0 +1,361 @@
+// compare/middle_snake_test.cpp - the middle-snake search: its meeting level
+// and snake on worked regions, the steps it takes, its polls of the console,
+// and on random regions its contract and its agreement with the plain rules.
+#include "compare/middle_snake.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "compare/test_documents.h"
+#include "listing/console/console_fake.h"
+
+namespace {
+
+struct region {
+  sentence_number a, b, c, d;
+};
+
+struct snake_result {
+  std::int16_t level;
+  sentence_number x_start, y_start, x_end, y_end;
+};
+
+snake_result search(const region& r) {
+  snake_result s{};
+  s.level = find_middle_snake(r.a, r.b, r.c, r.d, &s.x_start, &s.y_start,
+                              &s.x_end, &s.y_end);
+  return s;
+}
+
+// A search of one step: a region of one equal pair meets in the reverse step
+// of edit level 0.
+void search_one_step() {
+  static test_documents one_pair("A", "A");
+  one_pair.install();
+  sentence_number xs, ys, xe, ye;
+  find_middle_snake(0, 0, 1, 1, &xs, &ys, &xe, &ye);
+}
+
+// Runs one-step searches until poll_break comes and returns how many ran;
+// gives up after twice the poll interval.
+int one_step_searches_until_poll() {
+  int polls = fake_console_polls();
+  int searches = 0;
+  while (fake_console_polls() == polls && searches < 2 * 10002) {
+    search_one_step();
+    ++searches;
+  }
+  return searches;
+}
+
+// The steps that the search of `r` makes in `documents`, read off the poll
+// counter: from a fresh counter, poll_break comes on the 10002nd step, so
+// the one-step searches it takes to get there tell how many steps came
+// before. Works for searches of up to 10001 steps.
+int count_steps(test_documents& documents, const region& r) {
+  reset_search_poll_counter();
+  fake_console_reset();
+  documents.install();
+  search(r);
+  EXPECT_EQ(0, fake_console_polls()) << "too many steps to count";
+  int steps = 10002 - one_step_searches_until_poll();
+  documents.install();
+  return steps;
+}
+
+TEST(MiddleSnakeTest, FindsTheMiddleSnakesOfWorkedRegions) {
+  static const struct {
+    const char* f1;
+    const char* f2;
+    region r;
+    snake_result expected;
+    int steps;  // -1: not checked
+  } cases[] = {
+      // Meets in the first forward step of edit level 3.
+      {"ABCABBA", "CBABAC", {0, 0, 7, 6}, {3, 4, 1, 5, 2}, 7},
+      // Meets in a reverse step with the empty snake at (0, 1), although the
+      // forward search had followed the pair 1 = 2.
+      {"A", "BAAB", {0, 0, 1, 4}, {2, 0, 1, 0, 1}, 4},
+      // A tie of the neighbours in the forward entry on diagonal 0 of level
+      // 2, F[1] = F[-1] = 1, enters from diagonal 1: the empty snake at
+      // (2, 2), not the pair 2 = 2 that diagonal -1 would give.
+      {"AAB", "CA", {0, 0, 3, 2}, {2, 2, 2, 2, 2}, 5},
+      // A tie in the reverse entry on diagonal -2 of level 2,
+      // R[-1] = R[-3] = 3, enters from diagonal -3: the empty snake at
+      // (2, 0), not the pair 3 = 1 that diagonal -1 would give.
+      {"AAAA", "AB", {0, 0, 4, 2}, {2, 2, 0, 2, 0}, 5},
+      // The parts into which the two worked regions are divided.
+      {"ABCABBA", "CBABAC", {0, 0, 4, 1}, {2, 2, 0, 3, 1}, -1},
+      {"ABCABBA", "CBABAC", {5, 2, 7, 6}, {1, 5, 3, 7, 5}, -1},
+      {"A", "BAAB", {0, 1, 1, 4}, {1, 1, 3, 1, 3}, -1},
+      // Equal pair by pair: the reverse step of level 0 sees the F[0] that
+      // the forward step has just written, and the whole region is the snake.
+      {"XYABCD", "PQRSTABCD", {2, 5, 6, 9}, {0, 2, 5, 6, 9}, 1},
+      {"ABC", "ABC", {0, 0, 3, 3}, {0, 0, 0, 3, 3}, 1},
+      // One side empty: answered at once, halfway along, without a step.
+      {"ABCABBA", "CBABAC", {0, 0, 2, 0}, {2, 1, 0, 1, 0}, 0},
+      {"ABCABBA", "CBABAC", {3, 1, 4, 1}, {1, 3, 1, 3, 1}, 0},
+      {"ABCABBA", "CBABAC", {5, 5, 5, 5}, {0, 5, 5, 5, 5}, 0},
+      {"ABCABBA", "CBABAC", {1, 0, 1, 5}, {5, 1, 2, 1, 2}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.f1) + " / " + c.f2 + " region (" +
+                 std::to_string(c.r.a) + ", " + std::to_string(c.r.b) + ", " +
+                 std::to_string(c.r.c) + ", " + std::to_string(c.r.d) + ")");
+    test_documents documents(c.f1, c.f2);
+    snake_result s = search(c.r);
+    EXPECT_EQ(c.expected.level, s.level);
+    EXPECT_EQ(c.expected.x_start, s.x_start);
+    EXPECT_EQ(c.expected.y_start, s.y_start);
+    EXPECT_EQ(c.expected.x_end, s.x_end);
+    EXPECT_EQ(c.expected.y_end, s.y_end);
+    if (c.steps >= 0) {
+      EXPECT_EQ(c.steps, count_steps(documents, c.r));
+    }
+  }
+}
+
+TEST(MiddleSnakeTest, PollsOnEvery10002ndStepAcrossSearches) {
+  test_documents documents("ABCABBA", "CBABAC");
+  reset_search_poll_counter();
+  fake_console_reset();
+  for (int i = 0; i < 10001; ++i) search_one_step();
+  EXPECT_EQ(0, fake_console_polls());
+
+  // The worked search of 7 steps starts with 10001 steps counted: it polls in
+  // its first step, so 6 steps are counted when it ends.
+  documents.install();
+  snake_result s = search({0, 0, 7, 6});
+  EXPECT_EQ(3, s.level);
+  EXPECT_EQ(1, fake_console_polls());
+  EXPECT_EQ(10002 - 6, one_step_searches_until_poll());
+  // And from the poll of a one-step search, the next is 10002 steps later.
+  EXPECT_EQ(10002, one_step_searches_until_poll());
+  EXPECT_EQ(3, fake_console_polls());
+}
+
+TEST(MiddleSnakeTest, LongSearchPollsWhileItRuns) {
+  // 300 sentences against 300 others: with no snake anywhere the searches
+  // can meet only once their edits add up to N + M = 600, which is in the
+  // first reverse step of level 300, on diagonal -300 at (300, 0). That
+  // makes 300 * 301 / 2 + 1 = 45151 steps, and 4 polls on the way.
+  std::vector<fingerprint> f1, f2;
+  for (fingerprint i = 1; i <= 300; ++i) {
+    f1.push_back(i);
+    f2.push_back(1000 + i);
+  }
+  test_documents documents(f1, f2);
+  reset_search_poll_counter();
+  fake_console_reset();
+  snake_result s = search({0, 0, 300, 300});
+  EXPECT_EQ(300, s.level);
+  EXPECT_EQ(300, s.x_start);
+  EXPECT_EQ(0, s.y_start);
+  EXPECT_EQ(300, s.x_end);
+  EXPECT_EQ(0, s.y_end);
+  EXPECT_EQ(4, fake_console_polls());
+  EXPECT_EQ(10002 - (45151 - 4 * 10002), one_step_searches_until_poll());
+}
+
+// The search taken step by step as its rules say, without any short path,
+// on vectors that know which diagonals this search has written. Keeps a
+// poll counter of its own across searches, as the program does.
+class rules_model {
+ public:
+  int counter = 0;  // steps since the model's last poll
+  int polls = 0;    // the polls it has made
+
+  snake_result search(const region& r) {
+    const int a = r.a, b = r.b, c = r.c, d = r.d, n = c - a, m = d - b;
+    if (n == 0 || m == 0) {
+      return {static_cast<std::int16_t>(n + m),
+              static_cast<sentence_number>((a + c) / 2),
+              static_cast<sentence_number>((b + d) / 2),
+              static_cast<sentence_number>((a + c) / 2),
+              static_cast<sentence_number>((b + d) / 2)};
+    }
+    const int delta = m - n;
+    std::map<int, int> forward, reverse;
+    forward[1] = a - 1;
+    reverse[delta + 1] = c;
+    int forward_low = 0, forward_high = -32768;
+    int reverse_low = delta, reverse_high = -32768;
+    for (int e = 0; e <= std::max(n, m); ++e) {
+      for (int k = -e; k <= e; k += 2) {
+        if (counter++ > 10000) {
+          ++polls;
+          counter = 0;
+        }
+        if (-n <= k && k <= m) {
+          int x;
+          if (k == -e || k == -n) {
+            x = read(forward, k + 1) + 1;
+          } else if (k == e || k == m) {
+            x = read(forward, k - 1);
+          } else if (read(forward, k + 1) < read(forward, k - 1)) {
+            x = read(forward, k - 1);
+          } else {
+            x = read(forward, k + 1) + 1;
+          }
+          int y = x + k + b - a, length = 0;
+          while (x < c && y < d &&
+                 fingerprints1[x + 1] == fingerprints2[y + 1]) {
+            ++x, ++y, ++length;
+          }
+          forward[k] = x;
+          if (k < forward_low) {
+            forward_low = k;
+          } else if (k > forward_high) {
+            forward_high = k;
+          }
+          if (reverse_low <= k && k <= reverse_high && x >= read(reverse, k)) {
+            return result(e, x - length, y - length, x, y);
+          }
+        }
+        const int j = k + delta;
+        if (-n <= j && j <= m) {
+          int x;
+          if (k == -e || j == -n) {
+            x = read(reverse, j + 1);
+          } else if (k == e || j == m) {
+            x = read(reverse, j - 1) - 1;
+          } else if (read(reverse, j + 1) >= read(reverse, j - 1)) {
+            x = read(reverse, j - 1) - 1;
+          } else {
+            x = read(reverse, j + 1);
+          }
+          int y = x + j + b - a, length = 0;
+          while (x > a && y > b && fingerprints1[x] == fingerprints2[y]) {
+            --x, --y, ++length;
+          }
+          reverse[j] = x;
+          if (j < reverse_low) {
+            reverse_low = j;
+          } else if (j > reverse_high) {
+            reverse_high = j;
+          }
+          if (forward_low <= j && j <= forward_high && read(forward, j) >= x) {
+            return result(e, x, y, x + length, y + length);
+          }
+        }
+      }
+    }
+    ADD_FAILURE() << "the searches never met";
+    return {};
+  }
+
+ private:
+  static int read(const std::map<int, int>& vector, int diagonal) {
+    auto element = vector.find(diagonal);
+    if (element == vector.end()) {
+      ADD_FAILURE() << "diagonal " << diagonal << " read before it was written";
+      return 0;
+    }
+    return element->second;
+  }
+
+  static snake_result result(int e, int xs, int ys, int xe, int ye) {
+    return {static_cast<std::int16_t>(e), static_cast<sentence_number>(xs),
+            static_cast<sentence_number>(ys), static_cast<sentence_number>(xe),
+            static_cast<sentence_number>(ye)};
+  }
+};
+
+// The search's short paths must not change a thing: the same meeting level,
+// snake and steps as the rules taken one by one, on random regions of
+// random documents over small alphabets.
+TEST(MiddleSnakeTest, FollowsTheRulesStepByStepOnRandomRegions) {
+  std::mt19937 random(16300);
+  rules_model model;
+  reset_search_poll_counter();
+  fake_console_reset();
+  for (int trial = 0; trial < 1500; ++trial) {
+    const int alphabet = 1 + static_cast<int>(random() % 5);
+    const int longest = trial % 10 == 0 ? 150 : 30;
+    std::vector<fingerprint> f1, f2;
+    for (int i = static_cast<int>(random() % longest); i > 0; --i) {
+      f1.push_back(random() % alphabet);
+    }
+    for (int i = static_cast<int>(random() % longest); i > 0; --i) {
+      f2.push_back(random() % alphabet);
+    }
+    test_documents documents(f1, f2);
+    for (int r = 0; r < 3; ++r) {
+      region g{0, 0, n1, n2};
+      if (r > 0) {
+        g.a = static_cast<sentence_number>(random() % (n1 + 1));
+        g.c = static_cast<sentence_number>(g.a + random() % (n1 - g.a + 1));
+        g.b = static_cast<sentence_number>(random() % (n2 + 1));
+        g.d = static_cast<sentence_number>(g.b + random() % (n2 - g.b + 1));
+      }
+      SCOPED_TRACE("trial " + std::to_string(trial) + " region (" +
+                   std::to_string(g.a) + ", " + std::to_string(g.b) + ", " +
+                   std::to_string(g.c) + ", " + std::to_string(g.d) + ")");
+      snake_result expected = model.search(g);
+      snake_result s = search(g);
+      ASSERT_EQ(expected.level, s.level);
+      ASSERT_EQ(expected.x_start, s.x_start);
+      ASSERT_EQ(expected.y_start, s.y_start);
+      ASSERT_EQ(expected.x_end, s.x_end);
+      ASSERT_EQ(expected.y_end, s.y_end);
+      ASSERT_EQ(model.polls, fake_console_polls());
+    }
+  }
+  EXPECT_GT(model.polls, 3) << "the regions should make the search poll";
+  // The same steps in all: the next poll is as far off for both.
+  EXPECT_EQ(10002 - model.counter, one_step_searches_until_poll());
+}
+
+// The search's contract on random regions of random documents over small
+// alphabets, where snakes are frequent.
+TEST(MiddleSnakeTest, SnakeLiesInsideRegionAndPairsEqualSentences) {
+  std::mt19937 random(20240601);
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int alphabet = 1 + static_cast<int>(random() % 4);
+    std::string f1, f2;
+    for (int i = static_cast<int>(random() % 14); i > 0; --i) {
+      f1 += static_cast<char>('A' + random() % alphabet);
+    }
+    for (int i = static_cast<int>(random() % 14); i > 0; --i) {
+      f2 += static_cast<char>('A' + random() % alphabet);
+    }
+    test_documents documents(f1, f2);
+    auto pick = [&](int size, sentence_number* low, sentence_number* high) {
+      int x = static_cast<int>(random() % (size + 1));
+      int y = static_cast<int>(random() % (size + 1));
+      *low = static_cast<sentence_number>(x < y ? x : y);
+      *high = static_cast<sentence_number>(x < y ? y : x);
+    };
+    region r;
+    pick(n1, &r.a, &r.c);
+    pick(n2, &r.b, &r.d);
+    SCOPED_TRACE(f1 + " / " + f2 + " region (" + std::to_string(r.a) + ", " +
+                 std::to_string(r.b) + ", " + std::to_string(r.c) + ", " +
+                 std::to_string(r.d) + ")");
+    snake_result s = search(r);
+    const int n = r.c - r.a, m = r.d - r.b;
+    ASSERT_LE(r.a, s.x_start);
+    ASSERT_LE(s.x_start, s.x_end);
+    ASSERT_LE(s.x_end, r.c);
+    ASSERT_LE(r.b, s.y_start);
+    ASSERT_LE(s.y_start, s.y_end);
+    ASSERT_LE(s.y_end, r.d);
+    ASSERT_EQ(s.x_end - s.x_start, s.y_end - s.y_start);
+    for (int i = 1; i <= s.x_end - s.x_start; ++i) {
+      ASSERT_EQ(fingerprints1[s.x_start + i], fingerprints2[s.y_start + i]);
+    }
+    if (n == 0 || m == 0) {
+      ASSERT_EQ(n + m, s.level);
+    } else {
+      ASSERT_LE(s.level, n > m ? n : m);
+    }
+  }
+}
+
+}  // namespace

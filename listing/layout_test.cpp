@@ -1,0 +1,233 @@
+// listing/layout_test.cpp - indentation, word wrap and line ends of laid-out
+// sentences, checked on the bytes that reach standard output.
+#include "listing/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "listing/output.h"
+#include "listing/stdout_capture.h"
+#include "run/run_state.h"
+
+namespace {
+
+// Lays out `sentences` in turn (null ends the line) and then ends the line.
+std::string lay_out(std::initializer_list<const char*> sentences,
+                    int one_per_line = 0) {
+  layout_sentence(nullptr);  // every case starts on a fresh line
+  options.one_per_line = one_per_line;
+  stdout_capture capture;
+  for (const char* s : sentences) layout_sentence(s);
+  layout_sentence(nullptr);
+  options.one_per_line = 0;
+  return capture.finish();
+}
+
+const char* const sales = "Sales rose in the first quarter of the year.";
+const char* const shop =
+    "The new shop in the harbour district opened on time and drew more "
+    "visitors than any other branch.";
+const char* const costs = "Costs stayed flat ";  // as an empty line ends it
+const char* const next_steps = "Next steps follow below.";
+
+TEST(LayoutTest, RunsSentencesOnAndWrapsAtColumn79) {
+  layout_sentence(nullptr);
+  stdout_capture capture;
+  layout_sentence(sales);
+  layout_sentence(shop);
+  layout_sentence(costs);
+  layout_sentence(nullptr);
+  emit_text("\n");  // the paragraph break the report sends
+  layout_sentence(next_steps);
+  layout_sentence(nullptr);
+  EXPECT_EQ(as_file_bytes(
+                "   Sales rose in the first quarter of the year.  The new shop "
+                "in the harbour\n"
+                "   district opened on time and drew more visitors than any "
+                "other branch.  Costs\n"
+                "   stayed flat\n"
+                "\n"
+                "   Next steps follow below.\n"),
+            capture.finish());
+}
+
+TEST(LayoutTest, OnePerLineMarksEachSentence) {
+  EXPECT_EQ(as_file_bytes("  >Sales rose in the first quarter of the year.\n"
+                          "  >The new shop in the harbour district opened on "
+                          "time and drew more visitors\n"
+                          "   than any other branch.\n"
+                          "  >Costs stayed flat\n"
+                          "  >Next steps follow below.\n"),
+            lay_out({sales, shop, costs, next_steps}, 1));
+}
+
+TEST(LayoutTest, SentenceEndDecidesWhetherTheLineRunsOn) {
+  static const struct {
+    const char* first;
+    const char* expected;  // the first sentence, then "Next."
+  } cases[] = {
+      {"Done.", "   Done.  Next.\n"},
+      {"Is it?", "   Is it?  Next.\n"},
+      {"Yes!", "   Yes!  Next.\n"},
+      {"No final mark ", "   No final mark\n   Next.\n"},
+      {"No mark", "   No mark\n   Next.\n"},
+      {"He said \"no.\"", "   He said \"no.\"\n   Next.\n"},
+      {"Go home etc. ", "   Go home etc.\n   Next.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    EXPECT_EQ(as_file_bytes(c.expected), lay_out({c.first, "Next."}));
+  }
+}
+
+TEST(LayoutTest, WrapsLongWordsAndLineEnds) {
+  const std::string a70(70, 'a');
+  const std::string w75(75, 'w');
+  const std::string w76(76, 'w');
+  const std::string w80(80, 'x');
+  const std::string at79 = a70 + " bbbb.";  // ends at column 79
+  const std::string at78 = a70 + " bbb.";   // ends at column 78
+  const std::string long_first = w80 + " rest of it.";
+  static const struct {
+    const char* name;
+    std::vector<std::string> sentences;
+    int one_per_line;
+    std::string expected;
+  } cases[] = {
+      {"sentence starting at column 79 sends no space",
+       {at79, "Next."}, 0,
+       "   " + at79 + "\n   Next.\n"},
+      {"sentence starting at column 78 leaves its space at the line end",
+       {at78, "Next."}, 0,
+       "   " + at78 + " \n   Next.\n"},
+      {"first word of 80 bytes after a short sentence",
+       {"A.", long_first}, 0,
+       "   A. \n   " + w80 + "\n   rest of it.\n"},
+      {"word of 75 bytes fits after the indentation", {w75}, 0,
+       "   " + w75 + "\n"},
+      {"word of 76 bytes leaves a line of three spaces", {w76}, 0,
+       "   \n   " + w76 + "\n"},
+      {"word of 76 bytes leaves the marker alone with -o", {w76}, 1,
+       "  >\n   " + w76 + "\n"},
+      {"word after a long word goes to a new line", {w80 + " b"}, 0,
+       "   \n   " + w80 + "\n   b\n"},
+      {"separators are skipped, other bytes are words",
+       {"one\ttwo\x01three\x1f\x7f" "caf\xe9 \xff."}, 0,
+       "   one two three \x7f" "caf\xe9 \xff.\n"},
+      {"marks don't join sentences with -o", {"One.", "Two."}, 1,
+       "  >One.\n  >Two.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    layout_sentence(nullptr);
+    options.one_per_line = c.one_per_line;
+    stdout_capture capture;
+    for (const auto& s : c.sentences) layout_sentence(s.c_str());
+    layout_sentence(nullptr);
+    options.one_per_line = 0;
+    EXPECT_EQ(as_file_bytes(c.expected), capture.finish());
+  }
+}
+
+TEST(LayoutTest, EndingTheLineSendsOneLineFeedAtMost) {
+  EXPECT_EQ("", lay_out({}));
+  EXPECT_EQ("", lay_out({nullptr, nullptr}));
+  EXPECT_EQ(as_file_bytes("   Done.\n"), lay_out({"Done.", nullptr, nullptr}));
+}
+
+// Splits `text` (without carriage returns) into its lines.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : text) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  EXPECT_EQ("", line) << "text doesn't end with a line feed";
+  return lines;
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  std::string word;
+  while (in >> word) words.push_back(word);
+  return words;
+}
+
+TEST(LayoutTest, RandomTextKeepsItsWordsWithinTheLineWidth) {
+  std::mt19937 random(1989);
+  for (int round = 0; round < 200; ++round) {
+    int one_per_line = round % 2;
+    std::vector<std::string> sentences;
+    std::string all_words;
+    int count = 1 + static_cast<int>(random() % 6);
+    for (int s = 0; s < count; ++s) {
+      std::string sentence;
+      int words = 1 + static_cast<int>(random() % 25);
+      for (int w = 0; w < words; ++w) {
+        int length = random() % 20 == 0 ? 70 + static_cast<int>(random() % 15)
+                                        : 1 + static_cast<int>(random() % 12);
+        if (w > 0) sentence += ' ';
+        for (int i = 0; i < length; ++i) {
+          sentence += static_cast<char>('a' + random() % 26);
+        }
+      }
+      static const char* const endings[] = {".", "?", "!", " ", ""};
+      sentence += endings[random() % 5];
+      all_words += sentence + " ";
+      sentences.push_back(sentence);
+    }
+
+    layout_sentence(nullptr);
+    options.one_per_line = one_per_line;
+    stdout_capture capture;
+    for (const auto& s : sentences) layout_sentence(s.c_str());
+    layout_sentence(nullptr);
+    options.one_per_line = 0;
+    std::string bytes = capture.finish();
+
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\r') {
+        ASSERT_LT(i + 1, bytes.size());
+        ASSERT_EQ('\n', bytes[i + 1]);
+        text += '\n';
+        ++i;
+      } else {
+        ASSERT_NE('\n', bytes[i]) << "line feed without carriage return";
+        text += bytes[i];
+      }
+    }
+    SCOPED_TRACE(all_words);
+    for (const auto& line : lines_of(text)) {
+      SCOPED_TRACE(line);
+      ASSERT_GE(line.size(), 3u);
+      std::string start = line.substr(0, 3);
+      EXPECT_TRUE(start == "   " || (one_per_line && start == "  >"));
+      std::vector<std::string> words = words_of(line.substr(3));
+      if (line.size() > 79) {
+        ASSERT_EQ(1u, words.size());
+        EXPECT_GT(words[0].size(), 76u);
+      }
+      EXPECT_EQ(std::string::npos, line.find("   ", 3));
+    }
+    // With -o the markers are the only bytes that aren't words or spaces.
+    std::string unmarked = text;
+    for (std::size_t p; (p = unmarked.find("  >")) != std::string::npos;) {
+      unmarked.replace(p, 3, "   ");
+    }
+    EXPECT_EQ(words_of(all_words), words_of(unmarked));
+  }
+}
+
+}  // namespace

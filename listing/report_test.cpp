@@ -1,0 +1,590 @@
+// listing/report_test.cpp - the entries of the listing for given match runs,
+// with the sentences read again from real files, and the listing pass's
+// checks that the documents are still the ones loaded.
+#include "listing/report.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "listing/console/console_fake.h"
+#include "listing/output.h"
+#include "listing/stdout_capture.h"
+#include "reading/abbreviations.h"
+#include "reading/document_loader.h"
+#include "reading/sentence_scanner.h"
+#include "run/run_state.h"
+
+namespace {
+
+struct match_run {
+  sentence_number a, b, c, d;  // a..c of f1 equal b..d of f2
+};
+
+void write_document(const std::string& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, file);
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+class ReportTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kesta-report-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    directory_ = pattern;
+    path_[0] = directory_ + "/f1.txt";
+    path_[1] = directory_ + "/f2.txt";
+    file_name[0] = path_[0].c_str();
+    file_name[1] = path_[1].c_str();
+    options = run_options{};
+    console_mode = 0;
+    fake_console_reset();
+    build_abbreviation_dictionary();
+  }
+
+  void TearDown() override {
+    std::remove(path_[0].c_str());
+    std::remove(path_[1].c_str());
+    rmdir(directory_.c_str());
+    release_fingerprints();
+    options = run_options{};
+    console_mode = 0;
+  }
+
+  // The run keeps its arrays to the end; the tests load many documents.
+  static void release_fingerprints() {
+    std::free(fingerprints1);
+    std::free(fingerprints2);
+    fingerprints1 = nullptr;
+    fingerprints2 = nullptr;
+  }
+
+  // Writes both documents and loads them as the run does, the file lines
+  // kept out of the listing.
+  void load(const std::string& f1, const std::string& f2) {
+    release_fingerprints();
+    write_document(path_[0], f1);
+    write_document(path_[1], f2);
+    reset_sentence_scanner();
+    stdout_capture header;
+    n1 = load_document(file_name[0], &fingerprints1, 6);
+    n2 = load_document(file_name[1], &fingerprints2, 6);
+    header.finish();
+  }
+
+  // The listing pass over `runs`, as the bytes that reach standard output.
+  std::string report(const std::vector<match_run>& runs) {
+    stdout_capture capture;
+    open_listing_files();
+    for (const auto& r : runs) report_match(r.a, r.b, r.c, r.d);
+    close_listing_files();
+    return capture.finish();
+  }
+
+  std::string directory_;
+  std::string path_[2];
+};
+
+const char* const five1 =
+    "Alpha one.  Beta two.  Gamma three.  Delta four.  Epsilon five.\n";
+const char* const five2 =
+    "Alpha one.  Gamma three.  New text here.  Delta four.  Zeta six.\n";
+const std::vector<match_run> five_runs = {
+    {1, 1, 1, 1}, {3, 2, 3, 2}, {4, 4, 4, 4}, {6, 6, 5, 5}};
+
+TEST_F(ReportTest, ListsTheGapsBetweenRuns) {
+  load(five1, five2);
+  ASSERT_EQ(5, n1);
+  ASSERT_EQ(5, n2);
+  EXPECT_EQ(as_file_bytes("\n"
+                          "Deleted sentence 2\n"
+                          "   Beta two.\n"
+                          "\n"
+                          "Inserted after sentence 3\n"
+                          "   New text here.\n"
+                          "\n"
+                          "Changed sentence 5\n"
+                          "   Epsilon five.\n"
+                          "To\n"
+                          "   Zeta six.\n"),
+            report(five_runs));
+}
+
+TEST_F(ReportTest, ListAllAddsTheUnchangedRuns) {
+  options.list_all = 1;
+  load(five1, five2);
+  EXPECT_EQ(as_file_bytes("\n"
+                          "Unchanged sentence 1\n"
+                          "   Alpha one.\n"
+                          "\n"
+                          "Deleted sentence 2\n"
+                          "   Beta two.\n"
+                          "\n"
+                          "Unchanged sentence 3\n"
+                          "   Gamma three.\n"
+                          "\n"
+                          "Inserted after sentence 3\n"
+                          "   New text here.\n"
+                          "\n"
+                          "Unchanged sentence 4\n"
+                          "   Delta four.\n"
+                          "\n"
+                          "Changed sentence 5\n"
+                          "   Epsilon five.\n"
+                          "To\n"
+                          "   Zeta six.\n"),
+            report(five_runs));
+}
+
+TEST_F(ReportTest, NamesEntriesByTheSentencesOfF1) {
+  const char* const three = "Alpha one.  Beta two.  Gamma three.\n";
+  static const struct {
+    const char* name;
+    const char* f1;
+    const char* f2;
+    std::vector<match_run> runs;
+    int list_all;
+    const char* expected;
+  } cases[] = {
+      {"sentences added at the start", "Beta two.  Gamma three.\n", three,
+       {{1, 1, 0, 0}, {1, 2, 2, 3}}, 0,
+       "\nInserted before sentence 1\n   Alpha one.\n"},
+      {"sentences added at the start of an empty document", "", three,
+       {{1, 1, 0, 0}, {1, 4, 0, 3}}, 0,
+       "\nInserted before sentence 1\n"
+       "   Alpha one.  Beta two.  Gamma three.\n"},
+      {"sentences removed from the end", three, "Alpha one.\n",
+       {{1, 1, 1, 1}, {4, 2, 3, 1}}, 0,
+       "\nDeleted sentences 2-3\n   Beta two.  Gamma three.\n"},
+      {"sentences added at the end", "Alpha one.\n", three,
+       {{1, 1, 1, 1}, {2, 4, 1, 3}}, 0,
+       "\nInserted after sentence 1\n   Beta two.  Gamma three.\n"},
+      {"all sentences changed", "Old one.  Old two.\n", "New one.\n",
+       {{1, 1, 0, 0}, {3, 2, 2, 1}}, 0,
+       "\nChanged sentences 1-2\n   Old one.  Old two.\nTo\n   New one.\n"},
+      {"identical documents", three, three, {{1, 1, 3, 3}, {4, 4, 3, 3}}, 0,
+       ""},
+      {"identical documents with -a", three, three,
+       {{1, 1, 3, 3}, {4, 4, 3, 3}}, 1,
+       "\nUnchanged sentences 1-3\n   Alpha one.  Beta two.  Gamma three.\n"},
+      {"identical one-sentence documents with -a", "Alpha one.\n",
+       "Alpha one.\n", {{1, 1, 1, 1}, {2, 2, 1, 1}}, 1,
+       "\nUnchanged sentence 1\n   Alpha one.\n"},
+      {"adjacent runs give only their unchanged entries", three, three,
+       {{1, 1, 1, 1}, {2, 2, 3, 3}, {4, 4, 3, 3}}, 1,
+       "\nUnchanged sentence 1\n   Alpha one.\n"
+       "\nUnchanged sentences 2-3\n   Beta two.  Gamma three.\n"},
+      {"percent signs and bytes above 127 pass unchanged",
+       "Alpha one.  We are 100% sure.\n", "Alpha one.  Caf\xe9 %s %d.\n",
+       {{1, 1, 1, 1}, {3, 3, 2, 2}}, 0,
+       "\nChanged sentence 2\n   We are 100% sure.\nTo\n   Caf\xe9 %s %d.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    options.list_all = c.list_all;
+    load(c.f1, c.f2);
+    EXPECT_EQ(as_file_bytes(c.expected), report(c.runs));
+  }
+}
+
+TEST_F(ReportTest, BlankLineMarksAParagraphInsideARange) {
+  static const struct {
+    const char* name;
+    const char* f1;
+    const char* f2;
+    std::vector<match_run> runs;
+    run_options given;
+    const char* expected;
+  } cases[] = {
+      {"paragraph inside the range",
+       "Alpha one.  Beta two.  Gamma three.\n\nDelta four.  Epsilon five.\n",
+       "Alpha one.  Beta two.  New text here.  More new text.  Epsilon "
+       "five.\n",
+       {{1, 1, 2, 2}, {5, 5, 5, 5}, {6, 6, 5, 5}}, {0, 0, 0},
+       "\nChanged sentences 3-4\n   Gamma three.\n\n   Delta four.\n"
+       "To\n   New text here.  More new text.\n"},
+      {"no blank lines with -o",
+       "Alpha one.  Beta two.  Gamma three.\n\nDelta four.  Epsilon five.\n",
+       "Alpha one.  Beta two.  New text here.  More new text.  Epsilon "
+       "five.\n",
+       {{1, 1, 2, 2}, {5, 5, 5, 5}, {6, 6, 5, 5}}, {0, 1, 0},
+       "\nChanged sentences 3-4\n  >Gamma three.\n  >Delta four.\n"
+       "To\n  >New text here.\n  >More new text.\n"},
+      {"blank lines still count with -e",
+       "Alpha one.\r\n\r\nBeta two.\r\n\r\n\r\nGamma three.\r\n",
+       "Alpha one.\n",
+       {{1, 1, 1, 1}, {4, 2, 3, 1}}, {0, 0, 1},
+       "\nDeleted sentences 2-3\n   Beta two.\n\n   Gamma three.\n"},
+      {"a sentence cut by an empty line ends its line",
+       "Alpha one.  Title\n\nBody text.\n", "Alpha one.\n",
+       {{1, 1, 1, 1}, {4, 2, 3, 1}}, {0, 0, 0},
+       "\nDeleted sentences 2-3\n   Title\n\n   Body text.\n"},
+      {"a single line feed is no paragraph",
+       "Alpha one.\nBeta two.\nGamma three.\n", "Alpha one.\n",
+       {{1, 1, 1, 1}, {4, 2, 3, 1}}, {0, 0, 0},
+       "\nDeleted sentences 2-3\n   Beta two.  Gamma three.\n"},
+      {"an abbreviation's period takes one line feed of the empty line",
+       "Alpha one.  Go home etc.\n\nNext paragraph.\n", "Alpha one.\n",
+       {{1, 1, 1, 1}, {4, 2, 3, 1}}, {0, 0, 0},
+       "\nDeleted sentences 2-3\n   Go home etc.  Next paragraph.\n"},
+      {"no blank line before the first sentence of a range",
+       "Alpha one.\n\nBeta two.\n", "Alpha one.\n\nGamma three.\n",
+       {{1, 1, 1, 1}, {3, 3, 2, 2}}, {0, 0, 0},
+       "\nChanged sentence 2\n   Beta two.\nTo\n   Gamma three.\n"},
+      {"unchanged range keeps its paragraphs with -a",
+       "Alpha one.\n\nBeta two.\n", "Alpha one.\n\nBeta two.\n",
+       {{1, 1, 2, 2}, {3, 3, 2, 2}}, {1, 0, 0},
+       "\nUnchanged sentences 1-2\n   Alpha one.\n\n   Beta two.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    options = c.given;
+    load(c.f1, c.f2);
+    EXPECT_EQ(as_file_bytes(c.expected), report(c.runs));
+  }
+}
+
+TEST_F(ReportTest, ClearsTheStatusLineOnlyInConsoleMode) {
+  load(five1, five2);
+  show_status("Computing differences");
+
+  fake_console_reset();
+  report({{1, 1, 1, 1}, {3, 2, 3, 2}});
+  // Redirected: the status stays up while the listing goes to the file,
+  // and close_listing_files clears it.
+  EXPECT_EQ("\r<eol>\r", fake_console_output());
+
+  show_status("Computing differences");
+  stdout_capture capture;
+  open_listing_files();
+  report_match(1, 1, 1, 1);
+  console_mode = 1;
+  fake_console_reset();
+  report_match(3, 2, 3, 2);
+  console_mode = 0;
+  EXPECT_EQ("", capture.finish());
+  const std::string screen = fake_console_output();
+  close_listing_files();
+  // In console mode the listing goes to the screen: the status line is
+  // cleared before it and shown again after it.
+  std::size_t deleted = screen.find("Deleted sentence 2");
+  ASSERT_NE(std::string::npos, deleted) << screen;
+  EXPECT_EQ(0u, screen.find("\r<eol>\r")) << screen;
+  EXPECT_EQ(screen.size() - std::strlen("\r<eol>Computing differences\r"),
+            screen.rfind("\r<eol>Computing differences\r"))
+      << screen;
+  EXPECT_NE(std::string::npos, screen.find("Beta two.", deleted)) << screen;
+}
+
+using ReportDeathTest = ReportTest;
+
+TEST_F(ReportDeathTest, DocumentGoneBeforeTheListing) {
+  load(five1, five2);
+  std::remove(path_[1].c_str());
+  EXPECT_EXIT(open_listing_files(), testing::ExitedWithCode(1),
+              "Error - file .*/f2\\.txt wasn't found");
+}
+
+TEST_F(ReportDeathTest, DocumentChangedSinceLoading) {
+  static const struct {
+    const char* name;
+    int which;
+    const char* now;  // the document's text at listing time
+    int list_all;
+  } cases[] = {
+      {"f2 has fewer sentences", 1, "Alpha one.  Gamma three.\n", 0},
+      {"f1 is empty now", 0, "", 0},
+      {"a skipped sentence of f1 differs", 0,
+       "Alpha 1.  Beta two.  Gamma three.  Delta four.  Epsilon five.\n", 0},
+      {"a deleted sentence differs", 0,
+       "Alpha one.  Beta 2.  Gamma three.  Delta four.  Epsilon five.\n", 0},
+      {"a sentence of f2 skipped between entries differs", 1,
+       "Alpha one.  Gamma three.  New text here.  Delta 4.  Zeta six.\n", 0},
+      {"an unchanged sentence differs with -a", 0,
+       "Alpha 1.  Beta two.  Gamma three.  Delta four.  Epsilon five.\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    options.list_all = c.list_all;
+    load(five1, five2);
+    write_document(path_[c.which], c.now);
+    std::string pattern = std::string("Error - file .*/f") +
+                          (c.which == 0 ? "1" : "2") +
+                          "\\.txt changed during the comparison";
+    EXPECT_EXIT(report(five_runs), testing::ExitedWithCode(1), pattern);
+  }
+}
+
+TEST_F(ReportDeathTest, FingerprintsThatDontMatchTheFile) {
+  load(five1, five2);
+  fingerprints2[4] ^= 1;  // "Delta four." as if it had been read otherwise
+  EXPECT_EXIT(report(five_runs), testing::ExitedWithCode(1),
+              "Error - file .*/f2\\.txt changed during the comparison");
+}
+
+TEST_F(ReportTest, ListsSentencesCutAtTheBufferLimit) {
+  // 2500 letters give a sentence of 1999 and one of 501 and the period; the
+  // listing pass must cut them as the loader did to pass its checks.
+  const std::string a1999(1999, 'a');
+  const std::string a501(501, 'a');
+  const std::string letters = a1999 + a501;
+  load("Alpha\tone.\r\n\r\n" + letters + ".  Mr. Smith left.\n",
+       "Other.  " + letters + ".  etc. The end\n");
+  ASSERT_EQ(4, n1);
+  ASSERT_EQ(5, n2);
+  EXPECT_EQ(as_file_bytes("\nChanged sentences 1-4\n"
+                          "   Alpha one.\n"
+                          "\n"
+                          "   \n"
+                          "   " + a1999 + "\n"
+                          "   \n"
+                          "   " + a501 + ".\n"
+                          "   Mr. Smith left.\n"
+                          "To\n"
+                          "   Other. \n"
+                          "   " + a1999 + "\n"
+                          "   \n"
+                          "   " + a501 + ".\n"
+                          "   etc.  The end\n"),
+            report({{1, 1, 0, 0}, {5, 6, 4, 5}}));
+}
+
+struct random_sentence {
+  std::string text;
+  int paragraph;
+};
+
+std::vector<random_sentence> random_document(std::mt19937& random) {
+  static const char* const words[] = {"harbour",  "lamp", "reading", "of",
+                                      "visitors", "the",  "budget",  "roof",
+                                      "quietly",  "a",    "opening", "new"};
+  static const char* const last_words[] = {"afternoon.", "libraries.",
+                                           "volunteers.", "everything."};
+  std::vector<random_sentence> sentences;
+  int count = static_cast<int>(random() % 14);
+  for (int i = 0; i < count; ++i) {
+    std::string text = "Then";  // never a title or an initial
+    int length = static_cast<int>(random() % 30);
+    for (int w = 0; w < length; ++w) {
+      text += std::string(" ") + words[random() % 12];
+    }
+    text += std::string(" ") + last_words[random() % 4];
+    sentences.push_back({text, i > 0 && random() % 4 == 0});
+  }
+  return sentences;
+}
+
+std::string document_bytes(const std::vector<random_sentence>& sentences) {
+  std::string bytes;
+  for (std::size_t i = 0; i < sentences.size(); ++i) {
+    if (i > 0) {
+      bytes += sentences[i].paragraph ? "\n\n" : (i % 3 ? "  " : "\n");
+    }
+    bytes += sentences[i].text;
+  }
+  return bytes + "\n";
+}
+
+// Maximal runs of a longest common subsequence, cut at random into
+// adjacent runs as the alignment may hand them over.
+std::vector<match_run> common_runs(const std::vector<random_sentence>& f1,
+                                   const std::vector<random_sentence>& f2,
+                                   std::mt19937& random) {
+  std::size_t n = f1.size(), m = f2.size();
+  std::vector<std::vector<int>> longest(n + 1, std::vector<int>(m + 1, 0));
+  for (std::size_t i = n; i-- > 0;) {
+    for (std::size_t j = m; j-- > 0;) {
+      longest[i][j] = f1[i].text == f2[j].text
+                          ? longest[i + 1][j + 1] + 1
+                          : std::max(longest[i + 1][j], longest[i][j + 1]);
+    }
+  }
+  std::vector<match_run> runs = {{1, 1, 0, 0}};
+  std::size_t i = 0, j = 0;
+  while (i < n && j < m) {
+    if (f1[i].text == f2[j].text) {
+      match_run& back = runs.back();
+      if (back.c == static_cast<int>(i) && back.d == static_cast<int>(j) &&
+          random() % 4 != 0) {
+        ++back.c;
+        ++back.d;
+      } else {
+        auto a = static_cast<sentence_number>(i + 1);
+        auto b = static_cast<sentence_number>(j + 1);
+        runs.push_back({a, b, a, b});
+      }
+      ++i;
+      ++j;
+    } else if (longest[i + 1][j] >= longest[i][j + 1]) {
+      ++i;
+    } else {
+      ++j;
+    }
+  }
+  auto end1 = static_cast<sentence_number>(n),
+       end2 = static_cast<sentence_number>(m);
+  runs.push_back({static_cast<sentence_number>(end1 + 1),
+                  static_cast<sentence_number>(end2 + 1), end1, end2});
+  return runs;
+}
+
+int is_text_line(const std::string& line) {
+  return line.compare(0, 3, "   ") == 0 || line.compare(0, 3, "  >") == 0;
+}
+
+// The sentences of listed text lines: every word that ends in a period
+// ends one. Returns the sentences, each with 1 when a blank line stood
+// before it.
+std::vector<random_sentence> sentences_of(
+    const std::vector<std::string>& lines) {
+  std::vector<random_sentence> sentences;
+  std::string text;
+  int blank_before = 0;
+  for (const auto& line : lines) {
+    if (line.empty()) {
+      blank_before = 1;
+      continue;
+    }
+    EXPECT_TRUE(is_text_line(line)) << line;
+    std::istringstream in(line.substr(3));
+    std::string word;
+    while (in >> word) {
+      if (text.empty()) {
+        sentences.push_back({"", blank_before});
+        blank_before = 0;
+      }
+      text += (text.empty() ? "" : " ") + word;
+      if (word.back() == '.') {
+        sentences.back().text = text;
+        text.clear();
+      }
+    }
+  }
+  EXPECT_EQ("", text) << "a listed sentence lost its end";
+  return sentences;
+}
+
+// Reads an entry's heading: its kind and the sentences of f1 it names
+// (first = n + 1 and last = n for an insertion after sentence n).
+int parse_heading(const std::string& heading, std::string* kind, int* first,
+                  int* last) {
+  char word[16];
+  int after;
+  if (std::sscanf(heading.c_str(), "Inserted after sentence %d", &after) == 1 ||
+      (heading == "Inserted before sentence 1" && (after = 0) == 0)) {
+    *kind = "Inserted";
+    *first = after + 1;
+    *last = after;
+    return 1;
+  }
+  if (std::sscanf(heading.c_str(), "%15s sentences %d-%d", word, first,
+                  last) == 3) {
+    *kind = word;
+    return *first < *last;
+  }
+  if (std::sscanf(heading.c_str(), "%15s sentence %d", word, first) == 2) {
+    *kind = word;
+    *last = *first;
+    return 1;
+  }
+  return 0;
+}
+
+TEST_F(ReportTest, ListingTurnsF1IntoF2) {
+  std::mt19937 random(4077);
+  for (int round = 0; round < 120; ++round) {
+    options.list_all = round % 2;
+    options.one_per_line = (round / 2) % 2;
+    std::vector<random_sentence> f1 = random_document(random);
+    std::vector<random_sentence> f2;  // f1 with sentences dropped and added
+    for (const auto& s : f1) {
+      int choice = static_cast<int>(random() % 6);
+      if (choice == 0) continue;
+      if (choice == 1) {
+        for (const auto& t : random_document(random)) f2.push_back(t);
+      }
+      f2.push_back(s);
+    }
+    if (random() % 2) {
+      for (const auto& t : random_document(random)) f2.push_back(t);
+    }
+    load(document_bytes(f1), document_bytes(f2));
+    ASSERT_EQ(static_cast<int>(f1.size()), n1);
+    ASSERT_EQ(static_cast<int>(f2.size()), n2);
+    std::string bytes = report(common_runs(f1, f2, random));
+
+    std::string text;
+    for (char c : bytes) {
+      if (c != '\r') text += c;
+    }
+    SCOPED_TRACE(text);
+    ASSERT_EQ(as_file_bytes(text), bytes);
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+
+    // Apply the entries to f1, which must give f2.
+    std::vector<random_sentence> rebuilt;
+    int next1 = 1;  // the next sentence of f1 not yet accounted for
+    std::size_t k = 0;
+    while (k < lines.size()) {
+      ASSERT_EQ("", lines[k]);
+      ASSERT_LT(k + 1, lines.size());
+      std::string heading = lines[k + 1];
+      k += 2;
+      std::string kind;
+      int first, last;
+      ASSERT_TRUE(parse_heading(heading, &kind, &first, &last)) << heading;
+      std::vector<std::string> old_text, new_text;
+      std::vector<std::string>* into =
+          kind == "Inserted" ? &new_text : &old_text;
+      // A blank line inside an entry is followed by more text.
+      while (k < lines.size() &&
+             (!lines[k].empty() ||
+              (k + 1 < lines.size() && is_text_line(lines[k + 1])))) {
+        if (lines[k] == "To" && kind == "Changed") {
+          into = &new_text;
+        } else {
+          into->push_back(lines[k]);
+        }
+        ++k;
+      }
+      EXPECT_EQ(kind == "Changed" || kind == "Inserted", !new_text.empty())
+          << heading;
+      // Sentences between entries are unchanged, listed only with -a.
+      if (options.list_all) {
+        EXPECT_EQ(next1, first) << heading;
+      }
+      for (; next1 < first; ++next1) rebuilt.push_back(f1[next1 - 1]);
+      std::vector<random_sentence> listed1 = sentences_of(old_text);
+      ASSERT_EQ(static_cast<std::size_t>(last - first + 1), listed1.size())
+          << heading;
+      for (int i = first; i <= last; ++i) {
+        const random_sentence& s = listed1[i - first];
+        EXPECT_EQ(f1[i - 1].text, s.text);
+        int blank = !options.one_per_line && i > first && f1[i - 1].paragraph;
+        EXPECT_EQ(blank, s.paragraph) << heading << ", sentence " << i;
+        if (kind == "Unchanged") rebuilt.push_back(f1[i - 1]);
+      }
+      next1 = last + 1;
+      for (const auto& s : sentences_of(new_text)) rebuilt.push_back(s);
+    }
+    for (; next1 <= n1; ++next1) rebuilt.push_back(f1[next1 - 1]);
+    ASSERT_EQ(f2.size(), rebuilt.size());
+    for (std::size_t i = 0; i < f2.size(); ++i) {
+      EXPECT_EQ(f2[i].text, rebuilt[i].text) << "sentence " << i + 1;
+    }
+  }
+}
+
+}  // namespace
