@@ -1,6 +1,9 @@
-// listing/output.cpp - STAND-IN until the pager lands.
+// listing/output.cpp - the listing's output channel: the pager on the
+// console, standard output otherwise; and the one-line status display.
 #include "listing/output.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "listing/console/console.h"
@@ -8,29 +11,121 @@
 #include "run/run_state.h"
 
 namespace {
+
+constexpr int status_width = 79;        // one screen line, cursor included
+constexpr std::int16_t start_count = 3;  // the header's lines are on screen
+constexpr std::int16_t scroll_count = -16300;  // "s": no prompt for ages
+constexpr int screen_columns = 80;
+
+const char prompt_text[] =
+    "\r\n   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - any "
+    "key pauses ";
+
+int normal_attribute = 0x07;
+int prompt_attribute = 0x70;
+std::int16_t line_count = start_count;  // line ends since the last prompt
+std::int16_t column;                     // bytes on the current screen line
 std::string last_status;
+
+// The screen's height as the pager uses it: a page is rows - 1 line ends,
+// so that on the common 24-row terminal no line scrolls away unseen. Tiny
+// or absurd heights are held to what the counts can express.
+int page_rows() {
+  int rows = console_rows();
+  if (rows < 5) return 5;
+  if (rows > 16300) return 16300;
+  return rows;
 }
 
-void set_up_console_attributes() {}
+// Shows the prompt, waits for its key and returns the line count it sets;
+// ESC and Ctrl-C end the run there.
+std::int16_t answer_prompt() {
+  console_catch_break(1);
+  console_set_attr(prompt_attribute);
+  console_write(prompt_text);
+  console_set_attr(normal_attribute);
+  int key = console_getkey();
+  console_catch_break(0);
+  if (key == 27 || key == 3) {
+    console_write("\r\n");
+    std::exit(0);
+  }
+  console_putc('\r');
+  console_clear_eol();
+  if (key == ' ') return static_cast<std::int16_t>(page_rows() - 2);
+  if (key == 's') return scroll_count;
+  return 0;
+}
+
+void put_on_screen(int c) {
+  if (c == '\n') console_putc('\r');
+  console_putc(c);
+}
+
+}  // namespace
+
+void set_up_console_attributes() {
+  normal_attribute = console_get_attr();
+  prompt_attribute =
+      ((normal_attribute & 0x07) << 4) | ((normal_attribute & 0x70) >> 4);
+}
 
 void emit_text(const char* text) {
   if (console_mode) {
-    for (const char* p = text; *p; ++p) pager_put(static_cast<unsigned char>(*p));
+    for (const char* p = text; *p != '\0'; ++p) {
+      pager_put(static_cast<unsigned char>(*p));
+    }
   } else {
     write_standard_output(text);
   }
 }
 
 void pager_put(int c) {
-  if (c == '\n') console_putc('\r');
-  console_putc(c);
+  // Without a keyboard nobody could answer a prompt: the listing runs on.
+  if (!console_has_terminal()) {
+    put_on_screen(c);
+    return;
+  }
+  int line_end = 0;
+  if (c == '\n') {
+    line_end = 1;
+  } else if (++column > screen_columns) {
+    // The screen wraps the 81st byte onto the next line by itself.
+    line_end = 1;
+  }
+  int prompt = 0;
+  if (line_end) {
+    ++line_count;
+    column = 0;
+    if (console_key_waiting()) {
+      if (console_getkey() == 27) std::exit(0);
+      prompt = 1;  // any other key pauses the listing
+    }
+    if (line_count >= page_rows() - 1) prompt = 1;
+  }
+  if (prompt) {
+    line_count = answer_prompt();
+    column = 0;
+    // The prompt's own "\r\n" began the new line.
+    if (c == '\n') return;
+  }
+  put_on_screen(c);
 }
 
 void show_status(const char* text) {
-  if (last_status == text || !console_has_terminal()) return;
-  last_status = text;
+  if (!console_has_terminal()) return;
+  std::string shown(text);
+  if (shown.size() > status_width) shown.resize(status_width);
+  if (shown == last_status) return;
+  last_status = shown;
   console_putc('\r');
   console_clear_eol();
-  console_write(text);
+  console_write(shown.c_str());
   console_putc('\r');
+}
+
+void reset_output_channel() {
+  line_count = start_count;
+  column = 0;
+  last_status.clear();
 }

@@ -17,4 +17,8 @@ void pager_put(int c);
 // clears it. Texts past 79 characters are cut to 79.
 void show_status(const char* text);
 
+// Back to the state at start: line count 3, column 0, no status text shown
+// (for tests, which page several listings in one process).
+void reset_output_channel();
+
 #endif  // LISTING_OUTPUT_H_

@@ -9,15 +9,19 @@ int stdout_is_console();
 
 // Opens the console; call once at start, after console mode is decided and
 // before any console output. In console mode the terminal is switched to
-// unbuffered keys without echo and without output processing; its settings
-// are restored at every end of the run, signals included.
+// single keys without echo and without output processing (input typed ahead
+// stays waiting); its settings and normal video are restored at every end of
+// the run: exit, SIGINT, SIGTERM, SIGHUP and SIGQUIT (which then end the
+// process as they would have), and while stopped by Ctrl-Z. Not in console
+// mode the terminal only shows console text: it is neither changed nor read.
 void console_open(int console_mode);
 
 // 1 when there is a terminal: a keyboard and a screen that understands the
 // status line, attributes and the bell.
 int console_has_terminal();
 
-// Screen rows (the terminal's height, 25 when it can't be had).
+// Screen rows: the terminal's height, following a resize; 25 when it can't
+// be had. The screen is 80 columns wide.
 int console_rows();
 
 // "\r" returns to column 0, "\n" moves one row down, byte 7 rings the bell.
@@ -36,14 +40,16 @@ void console_set_attr(int attribute);
 int console_get_attr();
 
 // Waits for a key and returns its byte without echo. A cursor or function
-// key arrives as 0 and then one byte naming it; end of input reads as ESC.
+// key arrives as 0 and then one byte naming it (never 3 or 27); a lone ESC
+// is 27. End of input, a hang-up, or no keyboard at all reads as ESC.
 int console_getkey();
 
-// Non-zero when a key is waiting (it stays waiting); 0 without a keyboard.
+// Non-zero when a key is waiting, the second byte of a key included (it
+// stays waiting); 0 without a keyboard (not in console mode, no terminal).
 int console_key_waiting();
 
 // While on, Ctrl-C arrives as the key 3 instead of interrupting the run
-// (the pager's prompt).
+// (the pager's prompt); Ctrl-Z and Ctrl-\ keep their effect.
 void console_catch_break(int on);
 
 // Gives a pending interrupt the chance to end a long run.

@@ -7,12 +7,19 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
+struct typed_key {
+  unsigned char byte;
+  std::size_t at;  // typed once this much output is recorded
+};
+
 std::string recorded;
-std::string keys;
+std::vector<typed_key> keys;
 std::size_t next_key;
+int after_zero;  // the last key read was 0: its second byte is waiting
 int screen_rows = 25;
 int terminal = 1;
 int polls;
@@ -30,12 +37,18 @@ const std::string& fake_console_output() { return recorded; }
 void fake_console_reset(const std::string& key_script, int rows,
                         int has_terminal) {
   recorded.clear();
-  keys = key_script;
+  keys.clear();
   next_key = 0;
+  after_zero = 0;
+  fake_console_type(key_script, 0);
   screen_rows = rows;
   terminal = has_terminal;
   polls = 0;
   attribute = 0x07;
+}
+
+void fake_console_type(const std::string& typed, std::size_t at) {
+  for (char c : typed) keys.push_back({static_cast<unsigned char>(c), at});
 }
 
 int fake_console_polls() { return polls; }
@@ -75,13 +88,19 @@ void console_set_attr(int a) {
 
 int console_get_attr() { return attribute; }
 
-// An exhausted script reads as ESC, as end of input does on a terminal.
+// Waiting for a key lets the next one be typed; an exhausted script reads
+// as ESC, as end of input does on a terminal.
 int console_getkey() {
-  if (next_key < keys.size()) return static_cast<unsigned char>(keys[next_key++]);
-  return 27;
+  if (next_key >= keys.size()) return 27;
+  int key = keys[next_key++].byte;
+  after_zero = key == 0;
+  return key;
 }
 
-int console_key_waiting() { return terminal && next_key < keys.size(); }
+int console_key_waiting() {
+  if (!terminal || next_key >= keys.size()) return 0;
+  return after_zero || keys[next_key].at <= recorded.size();
+}
 
 void console_catch_break(int) {}
 

@@ -2,16 +2,26 @@
 #ifndef LISTING_CONSOLE_CONSOLE_FAKE_H_
 #define LISTING_CONSOLE_CONSOLE_FAKE_H_
 
+#include <cstddef>
 #include <string>
 
 // Everything written to the console since the last reset; attribute changes
 // are recorded as "<attr XX>" (two hex digits), clears as "<eol>".
 const std::string& fake_console_output();
 
-// Starts afresh: no output, the keys of `keys` queued for console_getkey,
-// `rows` screen rows, a keyboard when has_terminal is 1.
+// Starts afresh: no output, the keys of `keys` typed ahead (waiting from
+// the start), `rows` screen rows, a keyboard when has_terminal is 1.
 void fake_console_reset(const std::string& keys = "", int rows = 25,
                         int has_terminal = 1);
+
+// Queues `keys` behind those already queued, typed once the output has
+// reached `at` bytes; with the default they are typed only when the
+// program waits for a key (console_getkey with nothing waiting). Keys are
+// read in the order queued. As on a terminal, the byte after a 0 (a
+// cursor key's second byte) is waiting as soon as the 0 is read.
+constexpr std::size_t fake_key_when_asked = static_cast<std::size_t>(-1);
+void fake_console_type(const std::string& keys,
+                       std::size_t at = fake_key_when_asked);
 
 // Number of poll_break calls since the last reset.
 int fake_console_polls();

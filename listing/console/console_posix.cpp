@@ -1,45 +1,455 @@
-// listing/console/console_posix.cpp - STAND-IN until the terminal console lands.
+// listing/console/console_posix.cpp - the console on a POSIX terminal: the
+// controlling terminal for the screen and the keys, or, without one, plain
+// text on standard error and no keyboard.
 #include "listing/console/console.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
+
+namespace {
+
+// How long an ESC waits for the rest of a key's sequence. A terminal sends
+// the whole sequence at once; a person can't type two keys this fast.
+constexpr int escape_wait_ms = 50;
+
+constexpr int normal_attribute = 0x07;
+
+int terminal = -1;  // /dev/tty, or -1 without a controlling terminal
+int keyboard;       // 1 when keys are read: console mode with a terminal
+
+// Everything below that a signal handler reads is set up before the
+// handlers are installed, or is a sig_atomic_t.
+struct termios saved_settings;   // as the user had them
+struct termios paging_settings;  // single keys, no echo, no output processing
+struct termios prompt_settings;  // the same, with Ctrl-C delivered as a key
+volatile sig_atomic_t settings_changed;  // 1 while ours are in force
+volatile sig_atomic_t catching_break;    // 1 while the prompt waits
+volatile sig_atomic_t current_attribute = normal_attribute;
+volatile sig_atomic_t rows_stale = 1;  // the window may have been resized
+int rows = 25;
+
+// Bytes already read from the terminal but not yet delivered: the naming
+// byte of a key's sequence, then a byte that followed an ESC.
+int queued_key = -1;
+int lookahead = -1;
+
+const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Writes all of `data`, retrying interrupted and partial writes; console
+// output is never tested, so a failure just stops it. Safe in a handler.
+void write_all(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    ssize_t n = write(fd, data, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+void set_settings(const struct termios* settings) {
+  while (tcsetattr(terminal, TCSANOW, settings) < 0 && errno == EINTR) {
+  }
+}
+
+// The terminal's colour numbers in the order of the attribute's colour
+// bits (blue is bit 0 there, red bit 0 here).
+const char ansi_colour[] = "04261537";
+
+// Writes the sequence that selects `attribute` into `out` (24 bytes are
+// enough) and returns its length. The normal attribute is the terminal's
+// own colours, which need not be grey on black. Safe in a handler.
+int attribute_sequence(int attribute, char* out) {
+  const char* fixed = nullptr;
+  if (attribute == normal_attribute) fixed = "\033[0m";
+  if (attribute == 0x70) fixed = "\033[0;7m";
+  if (fixed != nullptr) {
+    int n = 0;
+    while (fixed[n] != '\0') {
+      out[n] = fixed[n];
+      ++n;
+    }
+    return n;
+  }
+  int n = 0;
+  for (const char* p = "\033[0;3"; *p != '\0'; ++p) out[n++] = *p;
+  out[n++] = ansi_colour[attribute & 7];
+  out[n++] = ';';
+  out[n++] = '4';
+  out[n++] = ansi_colour[(attribute >> 4) & 7];
+  if (attribute & 0x08) {
+    out[n++] = ';';
+    out[n++] = '1';
+  }
+  if (attribute & 0x80) {
+    out[n++] = ';';
+    out[n++] = '5';
+  }
+  out[n++] = 'm';
+  return n;
+}
+
+void write_attribute(int attribute) {
+  char sequence[24];
+  write_all(terminal, sequence, attribute_sequence(attribute, sequence));
+}
+
+// Gives the terminal back as the user had it: normal video and the old
+// settings. Safe in a handler.
+void leave_terminal() {
+  if (terminal < 0) return;
+  if (current_attribute != normal_attribute) write_attribute(normal_attribute);
+  if (settings_changed) {
+    // Blocking SIGTTOU lets the restore through even from the background.
+    sigset_t ttou, old;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &old);
+    set_settings(&saved_settings);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    settings_changed = 0;
+  }
+}
+
+// Puts our settings (and a non-normal attribute) in force. In the
+// background this would stop the process, so it waits for the SIGCONT of
+// the next `fg`. Safe in a handler.
+void enter_terminal() {
+  if (!keyboard || tcgetpgrp(terminal) != getpgrp()) return;
+  set_settings(catching_break ? &prompt_settings : &paging_settings);
+  settings_changed = 1;
+  if (current_attribute != normal_attribute) write_attribute(current_attribute);
+}
+
+void unblock(int signal_number) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void set_default(int signal_number) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+}
+
+// Restores the terminal, then ends the process by the same signal, so the
+// parent sees what the default action would have shown.
+void end_by_signal(int signal_number) {
+  leave_terminal();
+  set_default(signal_number);
+  unblock(signal_number);
+  raise(signal_number);
+  _exit(128 + signal_number);
+}
+
+void install(int signal_number, void (*handler)(int));
+
+// Ctrl-Z: the shell gets its own settings back while kesta is stopped; the
+// SIGCONT handler puts ours in force again.
+void stop_by_signal(int signal_number) {
+  int saved_errno = errno;
+  leave_terminal();
+  set_default(signal_number);
+  unblock(signal_number);
+  raise(signal_number);
+  install(signal_number, stop_by_signal);
+  errno = saved_errno;
+}
+
+void continue_after_stop(int) {
+  int saved_errno = errno;
+  rows_stale = 1;
+  enter_terminal();
+  errno = saved_errno;
+}
+
+void note_resize(int) { rows_stale = 1; }
+
+void install(int signal_number, void (*handler)(int)) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  // No handler may run inside another: each one touches the settings.
+  sigemptyset(&action.sa_mask);
+  for (int s : ending_signals) sigaddset(&action.sa_mask, s);
+  sigaddset(&action.sa_mask, SIGTSTP);
+  sigaddset(&action.sa_mask, SIGCONT);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal_number, &action, nullptr);
+}
+
+// A signal ignored when kesta started (nohup, a background job of a shell
+// without job control) stays ignored.
+void install_unless_ignored(int signal_number, void (*handler)(int)) {
+  struct sigaction old;
+  if (sigaction(signal_number, nullptr, &old) != 0) return;
+  if (old.sa_handler == SIG_IGN) return;
+  install(signal_number, handler);
+}
+
+void restore_at_exit() { leave_terminal(); }
+
+// Reads one byte from the terminal, waiting at most timeout_ms (-1: as long
+// as it takes). Returns the byte, -1 when none came in time, -2 at end of
+// input or on an error such as a hang-up.
+int read_byte(int timeout_ms) {
+  if (lookahead >= 0) {
+    int b = lookahead;
+    lookahead = -1;
+    return b;
+  }
+  if (timeout_ms >= 0) {
+    struct pollfd p = {terminal, POLLIN, 0};
+    int ready;
+    while ((ready = poll(&p, 1, timeout_ms)) < 0 && errno == EINTR) {
+    }
+    if (ready == 0) return -1;
+  }
+  for (;;) {
+    unsigned char b;
+    ssize_t n = read(terminal, &b, 1);
+    if (n == 1) return b;
+    if (n < 0 && errno == EINTR) continue;
+    return -2;
+  }
+}
+
+// Names a cursor or function key by the byte a PC keyboard gives as the
+// second of its two: final is the sequence's last byte, number its first
+// parameter (0 when it has none). Any other key is named by its final byte,
+// which is never 3 or 27.
+int name_key(int final, int number) {
+  switch (final) {
+    case 'A': return 72;  // up
+    case 'B': return 80;  // down
+    case 'C': return 77;  // right
+    case 'D': return 75;  // left
+    case 'E': return 76;  // keypad centre
+    case 'F': return 79;  // end
+    case 'H': return 71;  // home
+    case 'P': return 59;  // F1 to F4
+    case 'Q': return 60;
+    case 'R': return 61;
+    case 'S': return 62;
+    case 'Z': return 15;  // shift-tab
+    case '~':
+      switch (number) {
+        case 1: case 7: return 71;  // home
+        case 2: return 82;          // insert
+        case 3: return 83;          // delete
+        case 4: case 8: return 79;  // end
+        case 5: return 73;          // page up
+        case 6: return 81;          // page down
+        case 11: case 12: case 13: case 14: case 15:
+          return 59 + number - 11;  // F1 to F5
+        case 17: case 18: case 19: case 20: case 21:
+          return 64 + number - 17;  // F6 to F10
+        case 23: return 133;        // F11
+        case 24: return 134;        // F12
+      }
+      return '~';
+  }
+  return final;
+}
+
+// Reads the rest of a sequence that began with ESC and `introducer` ("[" or
+// "O") and returns the byte that names its key. A sequence cut short is
+// named by its introducer; a byte that can't belong to it stays waiting.
+int read_sequence(int introducer) {
+  int number = 0;  // the first parameter
+  int in_number = 1;
+  for (int length = 0;; ++length) {
+    int b = read_byte(escape_wait_ms);
+    if (b < 0) return introducer;
+    if (introducer == '[' && b == '[' && length == 0) {
+      // The Linux console's F1 to F5: ESC [ [ A to E.
+      int letter = read_byte(escape_wait_ms);
+      if (letter >= 'A' && letter <= 'E') return 59 + letter - 'A';
+      if (letter >= 0) lookahead = letter;
+      return introducer;
+    }
+    if (b >= '0' && b <= '?') {  // a parameter byte
+      if (in_number && b <= '9') {
+        if (number < 1000) number = number * 10 + (b - '0');
+      } else {
+        in_number = 0;
+      }
+      continue;
+    }
+    if (b >= ' ' && b <= '/') continue;  // an intermediate byte
+    if (b >= '@' && b <= '~') return name_key(b, number);
+    lookahead = b;
+    return introducer;
+  }
+}
+
+}  // namespace
 
 int stdout_is_console() {
   struct stat info;
   return fstat(1, &info) == 0 && S_ISCHR(info.st_mode);
 }
 
-void console_open(int) {}
-int console_has_terminal() { return 0; }
-int console_rows() { return 25; }
+void console_open(int console_mode) {
+  terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0) return;
+  // Not in console mode the terminal only shows text: it is never changed
+  // and never read.
+  if (!console_mode || tcgetattr(terminal, &saved_settings) != 0) return;
+  keyboard = 1;
+  paging_settings = saved_settings;
+  paging_settings.c_lflag &= ~(ICANON | ECHO | ECHONL | IEXTEN);
+  paging_settings.c_iflag &= ~(ICRNL | INLCR | IGNCR);
+  paging_settings.c_oflag &= ~OPOST;  // kesta writes "\r\n" itself
+  paging_settings.c_cc[VMIN] = 1;
+  paging_settings.c_cc[VTIME] = 0;
+  // Only the interrupt key changes, so Ctrl-Z and Ctrl-\ keep working at
+  // the prompt.
+  prompt_settings = paging_settings;
+  prompt_settings.c_cc[VINTR] = _POSIX_VDISABLE;
+
+  std::atexit(restore_at_exit);
+  for (int s : ending_signals) install_unless_ignored(s, end_by_signal);
+  install_unless_ignored(SIGTSTP, stop_by_signal);
+  install_unless_ignored(SIGCONT, continue_after_stop);
+  install_unless_ignored(SIGWINCH, note_resize);
+  enter_terminal();
+}
+
+int console_has_terminal() { return terminal >= 0; }
+
+int console_rows() {
+  if (terminal >= 0 && rows_stale) {
+    rows_stale = 0;
+    struct winsize size;
+    rows = ioctl(terminal, TIOCGWINSZ, &size) == 0 && size.ws_row > 0
+               ? size.ws_row
+               : 25;
+  }
+  return rows;
+}
 
 void console_write(const char* text) {
-  for (const char* p = text; *p; ++p) console_putc(static_cast<unsigned char>(*p));
+  std::size_t length = std::strlen(text);
+  if (terminal >= 0) {
+    write_all(terminal, text, length);
+    return;
+  }
+  // Plain text for a log: no returns, no bell.
+  char plain[512];
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (text[i] == '\r' || text[i] == 7) continue;
+    plain[used++] = text[i];
+    if (used == sizeof plain) {
+      write_all(2, plain, used);
+      used = 0;
+    }
+  }
+  write_all(2, plain, used);
 }
 
 void console_print(const char* format, ...) {
-  char text[4096];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  va_list copy;
+  va_copy(copy, args);
+  char small[512];
+  int n = std::vsnprintf(small, sizeof small, format, args);
   va_end(args);
-  console_write(text);
+  if (n < 0) {
+    va_end(copy);
+    return;
+  }
+  if (static_cast<std::size_t>(n) < sizeof small) {
+    va_end(copy);
+    console_write(small);
+    return;
+  }
+  std::string large(static_cast<std::size_t>(n) + 1, '\0');
+  std::vsnprintf(&large[0], large.size(), format, copy);
+  va_end(copy);
+  console_write(large.c_str());
 }
 
 void console_putc(int c) {
-  if (c == '\r' || c == 7) return;
   char byte = static_cast<char>(c);
-  if (write(2, &byte, 1) < 0) return;
+  if (terminal >= 0) {
+    write_all(terminal, &byte, 1);
+  } else if (byte != '\r' && byte != 7) {
+    write_all(2, &byte, 1);
+  }
 }
 
-void console_clear_eol() {}
-void console_set_attr(int) {}
-int console_get_attr() { return 0x07; }
-int console_getkey() { return 27; }
-int console_key_waiting() { return 0; }
-void console_catch_break(int) {}
+void console_clear_eol() {
+  if (terminal >= 0) write_all(terminal, "\033[K", 3);
+}
+
+void console_set_attr(int attribute) {
+  attribute &= 0xFF;
+  if (attribute == current_attribute) return;
+  current_attribute = attribute;
+  if (terminal >= 0) write_attribute(attribute);
+}
+
+// A terminal can't report the cell under the cursor; its own colours are
+// the normal attribute.
+int console_get_attr() { return normal_attribute; }
+
+int console_getkey() {
+  if (queued_key >= 0) {
+    int key = queued_key;
+    queued_key = -1;
+    return key;
+  }
+  if (!keyboard) return 27;
+  int b = read_byte(-1);
+  if (b < 0) return 27;  // end of input or a hang-up: quit, don't spin
+  if (b != 27) return b;
+  int next = read_byte(escape_wait_ms);
+  if (next < 0) return 27;
+  if (next == '[' || next == 'O') {
+    queued_key = read_sequence(next);
+    return 0;
+  }
+  lookahead = next;
+  return 27;
+}
+
+int console_key_waiting() {
+  if (queued_key >= 0 || lookahead >= 0) return 1;
+  if (!keyboard) return 0;
+  // A hang-up or an error counts as waiting: reading it gives ESC.
+  struct pollfd p = {terminal, POLLIN, 0};
+  int ready;
+  while ((ready = poll(&p, 1, 0)) < 0 && errno == EINTR) {
+  }
+  return ready > 0;
+}
+
+void console_catch_break(int on) {
+  if (!keyboard || catching_break == on) return;
+  catching_break = on;
+  if (settings_changed) set_settings(on ? &prompt_settings : &paging_settings);
+}
+
+// Ctrl-C reaches the process as SIGINT the moment it is typed, so there is
+// nothing left to poll for.
 void poll_break() {}

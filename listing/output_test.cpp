@@ -1,0 +1,294 @@
+// listing/output_test.cpp - the pager and the status line on the recording
+// console: keys typed at chosen moments, the screen's bytes compared.
+#include "listing/output.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "listing/console/console.h"
+#include "listing/console/console_fake.h"
+#include "listing/stdout_capture.h"
+#include "run/run_state.h"
+
+namespace {
+
+const std::string prompt =
+    "<attr 70>\r\n   Enter=>next page, space=>next line, s=>scroll, "
+    "ESC=>quit - any key pauses <attr 07>";
+const std::string erased_prompt = prompt + "\r<eol>";
+
+std::string line(int k) { return "Line " + std::to_string(k); }
+
+// Listing text of lines 1 to count, each ended by a line feed.
+std::string listing(int count) {
+  std::string text;
+  for (int k = 1; k <= count; ++k) text += line(k) + "\n";
+  return text;
+}
+
+// What the screen shows for listing(count) when the prompt takes the place
+// of the line ends after the lines in `prompts` and each is answered.
+std::string screen(int count, const std::set<int>& prompts) {
+  std::string text;
+  for (int k = 1; k <= count; ++k) {
+    text += line(k) + (prompts.count(k) ? erased_prompt : "\r\n");
+  }
+  return text;
+}
+
+// Console mode is run-wide state: other modules' tests expect it off.
+class restores_console_mode : public testing::Test {
+ protected:
+  void TearDown() override { console_mode = 0; }
+};
+using PagerTest = restores_console_mode;
+using OutputChannelTest = restores_console_mode;
+using StatusLineTest = restores_console_mode;
+
+// A quit ends the process with exit code 0, which would pass for success:
+// outside death tests, an end of the run while text is paged fails instead.
+int paging;
+void fail_on_quit() {
+  if (!paging) return;
+  static const char message[] = "the run ended while a listing was paged\n";
+  if (write(2, message, sizeof message - 1) < 0) _exit(1);
+  _exit(1);
+}
+
+// Pages `text`, which must not end the run.
+void page(const std::string& text) {
+  static const int registered = std::atexit(fail_on_quit);
+  (void)registered;
+  paging = 1;
+  emit_text(text.c_str());
+  paging = 0;
+}
+
+// Starts a run in console mode on a fresh fake console.
+void start(const std::string& typed_ahead = "", int rows = 25,
+           int has_terminal = 1) {
+  console_mode = 1;
+  fake_console_reset(typed_ahead, rows, has_terminal);
+  reset_output_channel();
+  set_up_console_attributes();
+}
+
+// Escapes `text` for a death test's extended regular expression, which must
+// match the whole of what was written.
+std::string exactly(const std::string& text) {
+  std::string pattern = "^";
+  for (char c : text) {
+    if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) {
+      pattern += '\\';
+    }
+    pattern += c;
+  }
+  return pattern + "$";
+}
+
+TEST_F(PagerTest, PromptKeysSetTheNextPage) {
+  static const struct {
+    const char* name;
+    std::string answers;  // typed only when a prompt waits
+    int rows;
+    int lines;
+    std::set<int> prompts;  // lines whose line end the prompt replaces
+  } cases[] = {
+      // The header's 3 lines count, so the first prompt takes the place of
+      // the 21st line end; Enter gives a full page of 24.
+      {"enter", "\r\r\r", 25, 70, {21, 45, 69}},
+      {"upper-case s is any key", "SS", 25, 50, {21, 45}},
+      {"space shows one more line", "   \r\r", 25, 50, {21, 22, 23, 24, 48}},
+      {"s scrolls on", "s", 25, 300, {21}},
+      // The cursor key's second byte waits and pauses at the next line end.
+      {"cursor key", std::string("\0H\r\r", 4), 25, 50, {21, 22, 46}},
+      // A page follows the terminal's height: rows - 1 line ends.
+      {"24 rows", "\r \r", 24, 50, {20, 43, 44}},
+      {"40 rows", "\r \r", 40, 80, {36, 75, 76}},
+      // Too small to page by its height: held to 5 rows.
+      {"3 rows", "\r\r\r", 3, 10, {1, 5, 9}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    start("", c.rows);
+    fake_console_type(c.answers);
+    page(listing(c.lines));
+    EXPECT_EQ(screen(c.lines, c.prompts), fake_console_output());
+  }
+}
+
+TEST_F(PagerTest, ScrollReturnsAfter16324LineEnds) {
+  start();
+  fake_console_type("s\r");
+  int lines = 21 + 16324 + 3;
+  page(listing(lines));
+  EXPECT_EQ(screen(lines, {21, 21 + 16324}), fake_console_output());
+}
+
+TEST_F(PagerTest, KeyTypedDuringListingPausesAtNextLineEnd) {
+  start();
+  // Typed while "Line 6" is half written.
+  std::size_t middle_of_6 = (screen(5, {}) + "Lin").size();
+  fake_console_type("x", middle_of_6);
+  fake_console_type("\r\r");
+  page(listing(40));
+  EXPECT_EQ(screen(40, {6, 30}), fake_console_output());
+}
+
+TEST_F(PagerTest, KeyTypedBeforeListingPausesAtFirstLineEnd) {
+  start("x");
+  fake_console_type("\r\r");
+  page(listing(40));
+  EXPECT_EQ(screen(40, {1, 25}), fake_console_output());
+}
+
+TEST_F(PagerTest, EscapeAtKeyCheckEndsRunWithNothingMoreWritten) {
+  static const int typed_after[] = {0, 5};  // lines shown before ESC
+  for (int shown : typed_after) {
+    SCOPED_TRACE(shown);
+    std::string before = screen(shown, {}) + line(shown + 1);
+    EXPECT_EXIT(
+        {
+          start();
+          fake_console_type("\033", screen(shown, {}).size() + 1);
+          emit_text(listing(40).c_str());
+        },
+        testing::ExitedWithCode(0), exactly(before));
+  }
+}
+
+TEST_F(PagerTest, EscapeOrCtrlCAtPromptEndsRunAfterLineEnd) {
+  for (const char* key : {"\033", "\003"}) {
+    SCOPED_TRACE(static_cast<int>(key[0]));
+    EXPECT_EXIT(
+        {
+          start();
+          fake_console_type(key);
+          emit_text(listing(40).c_str());
+        },
+        testing::ExitedWithCode(0),
+        exactly(screen(20, {}) + line(21) + prompt + "\r\n"));
+  }
+}
+
+TEST_F(PagerTest, LongLinesCountTheir81stByteAsALineEnd) {
+  const std::string a80(80, 'a');
+  const std::string b100(100, 'b');
+  // 18 lines, a line of exactly 80 bytes (one line end) and one of 100
+  // (two): the prompt replaces the 100-byte line's line feed.
+  start();
+  fake_console_type("\r");
+  page(listing(18) + a80 + "\n" + b100 + "\nafter\n");
+  EXPECT_EQ(screen(18, {}) + a80 + "\r\n" + b100 + erased_prompt +
+                "after\r\n",
+            fake_console_output());
+
+  // A key waiting at the 81st byte pauses before it, and that byte then
+  // starts the erased prompt line.
+  start();
+  fake_console_type("x", a80.size());
+  fake_console_type("\r");
+  page(a80 + "cd\n");
+  EXPECT_EQ(a80 + erased_prompt + "cd\r\n", fake_console_output());
+}
+
+TEST_F(PagerTest, WithoutKeyboardListingRunsToItsEnd) {
+  start("x", 25, 0);
+  page(listing(100));
+  EXPECT_EQ(screen(100, {}), fake_console_output());
+}
+
+TEST_F(PagerTest, PromptColoursAreTheNormalOnesSwapped) {
+  static const struct {
+    int normal;
+    const char* prompt;
+  } cases[] = {{0x07, "<attr 70>"}, {0x1E, "<attr 61>"}, {0x8F, "<attr 70>"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.normal);
+    start();
+    console_set_attr(c.normal);  // what the console reports at start
+    set_up_console_attributes();
+    fake_console_reset("x");
+    fake_console_type("\r");
+    page("a\nb\n");
+    const std::string& out = fake_console_output();
+    ASSERT_EQ(0u, out.find(std::string("a") + c.prompt + "\r\n   Enter"));
+    char normal[16];
+    std::snprintf(normal, sizeof normal, "<attr %02X>", c.normal);
+    EXPECT_NE(std::string::npos, out.find(std::string("pauses ") + normal))
+        << out;
+  }
+}
+
+TEST_F(OutputChannelTest, RedirectedListingGoesUnpagedToStandardOutput) {
+  console_mode = 0;
+  fake_console_reset("x");
+  reset_output_channel();
+  stdout_capture capture;
+  emit_text(listing(100).c_str());
+  emit_text("100% sure\n");
+  EXPECT_EQ(screen(100, {}) + "100% sure\r\n", capture.finish());
+  EXPECT_EQ("", fake_console_output());
+}
+
+TEST_F(OutputChannelTest, FailedWriteEndsRunWithOutputError) {
+  EXPECT_EXIT(
+      {
+        console_mode = 0;
+        fake_console_reset();
+        int full = open("/dev/full", O_WRONLY);
+        dup2(full, 1);
+        // More than a buffer's worth, so the write goes out here.
+        emit_text(listing(2000).c_str());
+      },
+      testing::ExitedWithCode(1), "Error - output failed, disk probably full");
+}
+
+TEST_F(StatusLineTest, WritesOnlyWhenTextChanges) {
+  const std::string long_name = "Reading file " + std::string(90, 'n');
+  const std::string cut = long_name.substr(0, 79);
+  static const struct {
+    const char* name;
+    std::vector<std::string> texts;
+    std::string screen;
+  } cases[] = {
+      {"clear when nothing shown", {""}, ""},
+      {"same text twice",
+       {"Reading file a", "Reading file a"},
+       "\r<eol>Reading file a\r"},
+      {"change and clear",
+       {"Reading file a", "Computing differences", "", ""},
+       "\r<eol>Reading file a\r\r<eol>Computing differences\r\r<eol>\r"},
+      {"long text cut to 79",
+       {long_name, long_name, cut},
+       "\r<eol>" + cut + "\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    console_mode = 0;
+    fake_console_reset();
+    reset_output_channel();
+    for (const auto& text : c.texts) show_status(text.c_str());
+    EXPECT_EQ(c.screen, fake_console_output());
+  }
+}
+
+TEST_F(StatusLineTest, NothingShownWithoutTerminal) {
+  for (int mode : {0, 1}) {
+    console_mode = mode;
+    fake_console_reset("", 25, 0);
+    reset_output_channel();
+    show_status("Reading file a");
+    show_status("");
+    EXPECT_EQ("", fake_console_output());
+  }
+}
+
+}  // namespace
