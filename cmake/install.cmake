@@ -34,8 +34,8 @@ function(kesta_add_document_tests)
     add_test(NAME install_tree
       COMMAND ${PROJECT_SOURCE_DIR}/tests/install_test.sh
               ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
-    add_test(NAME documents
-      COMMAND ${PROJECT_SOURCE_DIR}/tests/documents_test.sh
+    add_test(NAME manuals
+      COMMAND ${PROJECT_SOURCE_DIR}/tests/manuals_test.sh
               $<TARGET_FILE:kesta> ${PROJECT_SOURCE_DIR})
   endif()
 endfunction()

@@ -3,7 +3,7 @@
 # most 79 characters, kesta.1 renders without a warning, and the sample
 # listing in kesta.doc is the one kesta prints for the shipped samples (the
 # date of the run and the samples' times masked: a checkout sets its own).
-# Usage: documents_test.sh KESTA_BINARY SOURCE_DIR
+# Usage: manuals_test.sh KESTA_BINARY SOURCE_DIR
 set -u
 kesta=$1
 source=$2
