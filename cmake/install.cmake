@@ -23,8 +23,14 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The C and C++ runtime libraries the binary links, as dpkg works them out.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The C and C++ runtime libraries the binary links, as dpkg works them out;
+# dpkg-shlibdeps comes with dpkg-dev, which a build machine may lack.
+find_program(KESTA_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(KESTA_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+endif()
 include(CPack)
 
 # Registered once the rest of CMakeLists.txt has decided whether there are
