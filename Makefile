@@ -6,7 +6,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test test-plain test-sanitize install clean fuzz
+.PHONY: all build run test test-plain test-sanitize install uninstall deb clean fuzz
 
 all: build
 
@@ -31,6 +31,20 @@ test-sanitize:
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The same files as cmake/install.cmake installs; the install test checks that
+# nothing is left behind.
+uninstall:
+	rm -f "$(DESTDIR)$(PREFIX)/bin/kesta" \
+	      "$(DESTDIR)$(PREFIX)/share/man/man1/kesta.1" \
+	      "$(DESTDIR)$(PREFIX)/share/doc/kesta/kesta.doc" \
+	      "$(DESTDIR)$(PREFIX)/share/doc/kesta/README.md" \
+	      "$(DESTDIR)$(PREFIX)/share/doc/kesta/LICENSE"
+	rmdir "$(DESTDIR)$(PREFIX)/share/doc/kesta" 2>/dev/null || true
+
+# build/kesta_VERSION_ARCH.deb, installing to /usr.
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)
