@@ -45,6 +45,7 @@ void console_print(const char* format, ...) {
   console_write(text);
 }
 
+void console_flush() {}
 void console_clear_eol() {}
 void console_set_attr(int) {}
 int console_get_attr() { return 0x07; }
