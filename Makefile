@@ -6,7 +6,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test test-plain test-sanitize install clean bench
+.PHONY: all build run test test-plain test-sanitize install uninstall deb clean fuzz bench
 
 all: build
 
@@ -36,5 +36,43 @@ bench:
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
+# The same files as cmake/install.cmake installs; the install test checks that
+# nothing is left behind.
+uninstall:
+	rm -f "$(DESTDIR)$(PREFIX)/bin/kesta" \
+	      "$(DESTDIR)$(PREFIX)/share/man/man1/kesta.1" \
+	      "$(DESTDIR)$(PREFIX)/share/doc/kesta/kesta.doc" \
+	      "$(DESTDIR)$(PREFIX)/share/doc/kesta/README.md" \
+	      "$(DESTDIR)$(PREFIX)/share/doc/kesta/LICENSE"
+	rmdir "$(DESTDIR)$(PREFIX)/share/doc/kesta" 2>/dev/null || true
+
+# build/kesta_VERSION_ARCH.deb, installing to /usr.
+deb: build
+	cd $(BUILD) && cpack -G DEB
+
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)
+
+# libFuzzer with ASan and UBSan, each target for FUZZ_SECONDS, starting from
+# its kept corpus; new inputs collect in $(FUZZ_BUILD)/corpus-NAME. Optimised,
+# with the program's assertions left on.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz:
+	@if ! command -v clang++ >/dev/null 2>&1 || \
+	    ! ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then \
+	  echo "installing clang and libclang-rt-14-dev"; \
+	  DEBIAN_FRONTEND=noninteractive apt-get update -qq </dev/null >/dev/null && \
+	  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+	    clang libclang-rt-14-dev </dev/null >/dev/null; \
+	fi
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DSANITIZE=ON -DKESTA_FUZZ=ON -DKESTA_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target scanner_fuzzer comparison_fuzzer
+	mkdir -p $(FUZZ_BUILD)/corpus-scanner $(FUZZ_BUILD)/corpus-comparison
+	./$(FUZZ_BUILD)/scanner_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=20000 \
+	  -dict=fuzz/sentences.dict -artifact_prefix=$(FUZZ_BUILD)/ \
+	  $(FUZZ_BUILD)/corpus-scanner fuzz/corpus/scanner
+	./$(FUZZ_BUILD)/comparison_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
+	  -timeout=10 -dict=fuzz/sentences.dict -artifact_prefix=$(FUZZ_BUILD)/ \
+	  $(FUZZ_BUILD)/corpus-comparison fuzz/corpus/comparison

@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "listing/console/console.h"
 #include "run/fatal_error.h"
 
 namespace {
@@ -49,6 +50,7 @@ int send_block(int checked) {
   std::size_t length = block_used;
   block_used = 0;
   if (output_dead || length == 0) return 1;
+  if (!buffered) console_flush();  // both reach the same screen
   if (write_all(block, length)) return 1;
   output_dead = 1;
   if (checked && errno == EPIPE) end_on_closed_pipe();

@@ -76,6 +76,12 @@ void write_listing_header() {
   print_standard_output("\nCompare files:\n");
 }
 
+// The vectors' allocations, kept until exit: the base positions alone point
+// into their middle, which leak checkers take for a possible loss. Volatile,
+// or the compiler drops stores that nothing reads.
+diagonal_value* volatile forward_allocation;
+diagonal_value* volatile reverse_allocation;
+
 // Both vectors span diagonals -(n1 + 1) to n2 + 1 around their base.
 void allocate_diagonal_vectors() {
   std::size_t elements = static_cast<std::size_t>(n1) + n2 + 3;
@@ -86,6 +92,8 @@ void allocate_diagonal_vectors() {
   if (forward == nullptr || reverse == nullptr) {
     fatal_error("Error - not enough memory to process these files", false);
   }
+  forward_allocation = forward;
+  reverse_allocation = reverse;
   forward_diagonal = forward + n1 + 1;
   reverse_diagonal = reverse + n1 + 1;
 }

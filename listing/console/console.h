@@ -30,6 +30,10 @@ void console_print(const char* format, ...)
     __attribute__((format(printf, 1, 2)));
 void console_putc(int c);
 
+// Writes out console text still held back; output to standard output in
+// console mode calls it first, so that the two reach the screen in order.
+void console_flush();
+
 // Blanks from the cursor to the end of its row; the cursor stays.
 void console_clear_eol();
 

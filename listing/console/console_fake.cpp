@@ -77,6 +77,8 @@ void console_print(const char* format, ...) {
 
 void console_putc(int c) { record(std::string(1, static_cast<char>(c))); }
 
+void console_flush() {}
+
 void console_clear_eol() { record("<eol>"); }
 
 void console_set_attr(int a) {

@@ -102,7 +102,20 @@ int attribute_sequence(int attribute, char* out) {
   return n;
 }
 
+// Bytes of console_putc not yet written. The pager sends a byte at a time,
+// and a system call for each makes a long listing crawl; everything else
+// that reaches the screen, or waits for a key, writes these out first.
+char pending[1024];
+std::size_t pending_used;
+
+void flush_pending() {
+  if (pending_used == 0) return;
+  write_all(terminal >= 0 ? terminal : 2, pending, pending_used);
+  pending_used = 0;
+}
+
 void write_attribute(int attribute) {
+  flush_pending();
   char sequence[24];
   write_all(terminal, sequence, attribute_sequence(attribute, sequence));
 }
@@ -170,6 +183,10 @@ void stop_by_signal(int signal_number) {
   unblock(signal_number);
   raise(signal_number);
   install(signal_number, stop_by_signal);
+  // A process group that can't be stopped (no parent in its session) goes
+  // on at once, with no SIGCONT to follow: the pager needs its settings
+  // back. After a real stop this only repeats what SIGCONT does.
+  enter_terminal();
   errno = saved_errno;
 }
 
@@ -204,7 +221,10 @@ void install_unless_ignored(int signal_number, void (*handler)(int)) {
   install(signal_number, handler);
 }
 
-void restore_at_exit() { leave_terminal(); }
+void restore_at_exit() {
+  flush_pending();
+  leave_terminal();
+}
 
 // Reads one byte from the terminal, waiting at most timeout_ms (-1: as long
 // as it takes). Returns the byte, -1 when none came in time, -2 at end of
@@ -308,6 +328,7 @@ int stdout_is_console() {
 }
 
 void console_open(int console_mode) {
+  std::atexit(flush_pending);
   terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (terminal < 0) return;
   // Not in console mode the terminal only shows text: it is never changed
@@ -347,6 +368,7 @@ int console_rows() {
 }
 
 void console_write(const char* text) {
+  flush_pending();
   std::size_t length = std::strlen(text);
   if (terminal >= 0) {
     write_all(terminal, text, length);
@@ -391,14 +413,15 @@ void console_print(const char* format, ...) {
 
 void console_putc(int c) {
   char byte = static_cast<char>(c);
-  if (terminal >= 0) {
-    write_all(terminal, &byte, 1);
-  } else if (byte != '\r' && byte != 7) {
-    write_all(2, &byte, 1);
-  }
+  if (terminal < 0 && (byte == '\r' || byte == 7)) return;
+  pending[pending_used++] = byte;
+  if (pending_used == sizeof pending) flush_pending();
 }
 
+void console_flush() { flush_pending(); }
+
 void console_clear_eol() {
+  flush_pending();
   if (terminal >= 0) write_all(terminal, "\033[K", 3);
 }
 
@@ -414,6 +437,7 @@ void console_set_attr(int attribute) {
 int console_get_attr() { return normal_attribute; }
 
 int console_getkey() {
+  flush_pending();
   if (queued_key >= 0) {
     int key = queued_key;
     queued_key = -1;
@@ -434,6 +458,7 @@ int console_getkey() {
 }
 
 int console_key_waiting() {
+  flush_pending();
   if (queued_key >= 0 || lookahead >= 0) return 1;
   if (!keyboard) return 0;
   // A hang-up or an error counts as waiting: reading it gives ESC.

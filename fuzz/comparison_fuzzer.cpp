@@ -1,0 +1,324 @@
+// fuzz/comparison_fuzzer.cpp - two fuzzed documents compared by the whole
+// program, in-process: the match runs must pair equal sentences in file
+// order inside both files, and the listing must hold the entries, numbers
+// and sentences that those runs give.
+#include <csetjmp>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+#include "compare/middle_snake.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/quiet_console.h"
+#include "reading/abbreviations.h"
+#include "reading/document_loader.h"
+#include "reading/input_file.h"
+#include "reading/sentence_scanner.h"
+#include "run/run.h"
+#include "run/run_state.h"
+
+namespace {
+
+// Each document stays far below 16300 sentences (a sentence takes two bytes
+// at least) and the search quick enough for many inputs a second.
+constexpr std::size_t largest_input = 16384;
+
+struct match_run {
+  sentence_number a, b, c, d;  // a..c of f1 equal b..d of f2
+};
+
+std::vector<match_run> runs;
+std::jmp_buf run_end;
+int in_run;
+
+// The sentences of a document as the program reads them, outside the run.
+std::vector<std::string> read_sentences(const std::string& path) {
+  reset_sentence_scanner();
+  input_file* stream = open_input_file(path.c_str());
+  REQUIRE(stream != nullptr, "document can't be opened");
+  std::vector<std::string> all;
+  char buffer[sentence_buffer_size];
+  std::int16_t line_feeds;
+  while (read_sentence(buffer, sentence_buffer_size, stream, &line_feeds)) {
+    all.emplace_back(buffer);
+  }
+  close_input_file(stream);
+  return all;
+}
+
+std::string numbers(int first, int last) {
+  return first == last ? "sentence " + std::to_string(first)
+                       : "sentences " + std::to_string(first) + "-" +
+                             std::to_string(last);
+}
+
+// What the listing must hold for the runs: its heading lines in order, and
+// for each, the sentences listed after it.
+struct entry {
+  std::string heading;
+  std::vector<const std::string*> sentences;
+};
+
+std::vector<entry> expected_entries(const std::vector<std::string>& one,
+                                    const std::vector<std::string>& two,
+                                    int list_all) {
+  std::vector<entry> entries;
+  auto range = [](const std::vector<std::string>& document, int first,
+                  int last) {
+    std::vector<const std::string*> listed;
+    for (int k = first; k <= last; ++k) listed.push_back(&document[k - 1]);
+    return listed;
+  };
+  int last1 = 0, last2 = 0;
+  for (const match_run& r : runs) {
+    int gap1 = r.a - last1 - 1, gap2 = r.b - last2 - 1;
+    if (gap1 > 0) {
+      entries.push_back({(gap2 > 0 ? "Changed " : "Deleted ") +
+                             numbers(last1 + 1, r.a - 1),
+                         range(one, last1 + 1, r.a - 1)});
+      if (gap2 > 0) entries.push_back({"To", range(two, last2 + 1, r.b - 1)});
+    } else if (gap2 > 0) {
+      entries.push_back({last1 != 0 ? "Inserted after sentence " +
+                                          std::to_string(last1)
+                                    : "Inserted before sentence 1",
+                         range(two, last2 + 1, r.b - 1)});
+    }
+    if (list_all && r.a <= r.c) {
+      entries.push_back({"Unchanged " + numbers(r.a, r.c),
+                         range(one, r.a, r.c)});
+    }
+    last1 = r.c;
+    last2 = r.d;
+  }
+  return entries;
+}
+
+void check_runs(const std::vector<std::string>& one,
+                const std::vector<std::string>& two) {
+  REQUIRE(runs.size() >= 2, "no prefix or no suffix run");
+  int last1 = 0, last2 = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const match_run& r = runs[i];
+    std::string where = "run " + std::to_string(i) + " (" +
+                        std::to_string(r.a) + ", " + std::to_string(r.b) +
+                        ", " + std::to_string(r.c) + ", " +
+                        std::to_string(r.d) + ")";
+    REQUIRE(r.c - r.a == r.d - r.b, where + " has sides of different sizes");
+    REQUIRE(r.c >= r.a - 1, where + " is less than empty");
+    REQUIRE(r.a >= last1 + 1 && r.b >= last2 + 1,
+            where + " overlaps or precedes the one before");
+    REQUIRE(r.c <= n1 && r.d <= n2, where + " runs past the end");
+    if (i > 0 && i + 1 < runs.size()) {
+      REQUIRE(r.a <= r.c, where + " from the alignment is empty");
+    }
+    for (int k = 0; k <= r.c - r.a; ++k) {
+      REQUIRE(fingerprints1[r.a + k] == fingerprints2[r.b + k],
+              where + " pairs unequal sentences");
+    }
+    last1 = r.c;
+    last2 = r.d;
+  }
+  const match_run& prefix = runs.front();
+  REQUIRE(prefix.a == 1 && prefix.b == 1, "the prefix run doesn't start at 1");
+  int s = prefix.c + 1;
+  REQUIRE(s > n1 || s > n2 || fingerprints1[s] != fingerprints2[s],
+          "the common prefix stops short");
+  const match_run& suffix = runs.back();
+  REQUIRE(suffix.c == n1 && suffix.d == n2, "the suffix run doesn't end both");
+  int t = suffix.c - suffix.a + 1;
+  REQUIRE(n1 - t < s || n2 - t < s ||
+              fingerprints1[n1 - t] != fingerprints2[n2 - t],
+          "the common suffix stops short");
+  REQUIRE(static_cast<std::size_t>(n1) == one.size() &&
+              static_cast<std::size_t>(n2) == two.size(),
+          "sentence counts differ from a plain reading");
+  for (int k = 1; k <= n1; ++k) {
+    REQUIRE(fingerprints1[k] == sentence_fingerprint(one[k - 1].c_str()),
+            "f1's fingerprint " + std::to_string(k) + " is wrong");
+  }
+  for (int k = 1; k <= n2; ++k) {
+    REQUIRE(fingerprints2[k] == sentence_fingerprint(two[k - 1].c_str()),
+            "f2's fingerprint " + std::to_string(k) + " is wrong");
+  }
+}
+
+// Lines of standard output, each "\r\n" ended; the last element is what
+// follows the last line end (nothing).
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  REQUIRE(start == text.size(), "standard output ends inside a line");
+  return lines;
+}
+
+std::string word_bytes(const std::string& text) {
+  std::string kept;
+  for (unsigned char c : text) {
+    if (c > 32) kept += static_cast<char>(c);
+  }
+  return kept;
+}
+
+void check_listing(const std::string& output,
+                   const std::vector<std::string>& one,
+                   const std::vector<std::string>& two, int identical) {
+  std::vector<std::string> lines = split_lines(output);
+  REQUIRE(lines.size() >= 9, "listing too short");
+  REQUIRE(lines[0].empty() && lines[1].rfind("KESTA version 1.2", 0) == 0 &&
+              lines[3].empty() && lines[4] == "Compare files:",
+          "header");
+  REQUIRE(lines[5].rfind("   " + std::string(file_name[0]), 0) == 0 &&
+              lines[6].rfind("   " + std::string(file_name[1]), 0) == 0,
+          "file lines");
+  REQUIRE(lines[lines.size() - 2].empty() &&
+              lines.back() == (identical ? "Sentences in files are identical"
+                                         : "Comparison complete"),
+          "closing line");
+
+  std::vector<entry> entries = expected_entries(one, two, options.list_all);
+  std::size_t next = 0;
+  std::string listed;
+  auto close_entry = [&]() {
+    if (next == 0) return;
+    std::string expected;
+    // With -o each sentence's first line carries the marker ">".
+    for (const std::string* s : entries[next - 1].sentences) {
+      expected += (options.one_per_line ? ">" : "") + word_bytes(*s);
+    }
+    REQUIRE(listed == expected,
+            "the sentences under \"" + entries[next - 1].heading + "\"");
+    listed.clear();
+  };
+  for (std::size_t i = 7; i + 2 < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.empty()) continue;
+    if (line[0] != ' ') {
+      close_entry();
+      REQUIRE(next < entries.size(), "an entry too many: " + line);
+      REQUIRE(line == entries[next].heading,
+              "entry \"" + line + "\" where \"" + entries[next].heading +
+                  "\" belongs");
+      ++next;
+      continue;
+    }
+    REQUIRE(next > 0, "sentence text before the first entry");
+    REQUIRE(line.rfind("   ", 0) == 0 ||
+                (options.one_per_line && line.rfind("  >", 0) == 0),
+            "a line without its indentation");
+    // Only a word too long for any line runs past column 79, alone.
+    REQUIRE(line.size() <= 79 || line.find(' ', 3) == std::string::npos,
+            "a line past column 79 that isn't one long word");
+    listed += word_bytes(line);
+  }
+  close_entry();
+  REQUIRE(next == entries.size(), "entries missing from the listing");
+}
+
+}  // namespace
+
+// The program's ends come back here; its match runs are recorded on the
+// way to the listing; standard output is set up by the first run only, as
+// its exit handler may be registered once.
+extern "C" [[noreturn]] void __real_exit(int status);
+extern "C" [[noreturn]] void __wrap_exit(int status) {
+  if (in_run) {
+    in_run = 0;
+    std::longjmp(run_end, status + 1);
+  }
+  __real_exit(status);
+}
+
+extern "C" void __real__Z12report_matchssss(sentence_number a,
+                                            sentence_number b,
+                                            sentence_number c,
+                                            sentence_number d);
+extern "C" void __wrap__Z12report_matchssss(sentence_number a,
+                                            sentence_number b,
+                                            sentence_number c,
+                                            sentence_number d) {
+  runs.push_back({a, b, c, d});
+  __real__Z12report_matchssss(a, b, c, d);
+}
+
+extern "C" void __real__Z22set_up_standard_outputi(int console_mode);
+extern "C" void __wrap__Z22set_up_standard_outputi(int console_mode) {
+  static int done;
+  if (!done) __real__Z22set_up_standard_outputi(console_mode);
+  done = 1;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  if (size < 3 || size > largest_input) return 0;
+  static memory_document* documents = new memory_document[2];
+  static int output = memfd_create("listing", MFD_CLOEXEC);
+  REQUIRE(output >= 0, "memfd_create failed");
+
+  // First byte: -a, -o and -e in bits 0 to 2; the next two give f1's share
+  // of the rest.
+  std::size_t rest = size - 3;
+  std::size_t length1 = (data[1] | data[2] << 8) % (rest + 1);
+  documents[0].set(data + 3, length1);
+  documents[1].set(data + 3 + length1, rest - length1);
+  std::vector<std::string> arguments = {"kesta"};
+  if (data[0] & 1) arguments.push_back("-a");
+  if (data[0] & 2) arguments.push_back("-o");
+  if (data[0] & 4) arguments.push_back("-e");
+  arguments.push_back(documents[0].path());
+  arguments.push_back(documents[1].path());
+
+  options = run_options{};
+  options.empty_lines_ignored = (data[0] & 4) != 0;
+  build_abbreviation_dictionary();
+  std::vector<std::string> one = read_sentences(documents[0].path());
+  std::vector<std::string> two = read_sentences(documents[1].path());
+
+  // The state a fresh process starts with.
+  options = run_options{};
+  reset_sentence_scanner();
+  reset_search_poll_counter();
+  runs.clear();
+  REQUIRE(ftruncate(output, 0) == 0 && lseek(output, 0, SEEK_SET) == 0,
+          "listing file can't be emptied");
+  int saved_stdout = dup(1);
+  dup2(output, 1);
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  in_run = 1;
+  int ended = setjmp(run_end);
+  if (ended == 0) run_kesta(static_cast<int>(arguments.size()), argv.data());
+  dup2(saved_stdout, 1);
+  close(saved_stdout);
+  REQUIRE(ended == 1, "the run ended with exit code " +
+                          std::to_string(ended - 1) + ": " +
+                          quiet_console_last_line());
+
+  check_runs(one, two);
+  std::string listing(static_cast<std::size_t>(lseek(output, 0, SEEK_END)),
+                      '\0');
+  REQUIRE(pread(output, &listing[0], listing.size(), 0) ==
+              static_cast<ssize_t>(listing.size()),
+          "listing can't be read back");
+  const match_run& prefix = runs.front();
+  check_listing(listing, one, two, n1 == n2 && prefix.c == n1);
+
+  // Everything the run allocated for itself.
+  std::free(fingerprints1);
+  std::free(fingerprints2);
+  std::free(forward_diagonal - (n1 + 1));
+  std::free(reverse_diagonal - (n1 + 1));
+  fingerprints1 = fingerprints2 = nullptr;
+  forward_diagonal = reverse_diagonal = nullptr;
+  return 0;
+}

@@ -1,0 +1,37 @@
+# fuzz/fuzz.cmake - the fuzz targets. Every test build replays their kept
+# corpus (fuzz/corpus/NAME) as a test; with -DKESTA_FUZZ=ON and clang they
+# are also built for libFuzzer (`make fuzz`).
+option(KESTA_FUZZ "Build the libFuzzer targets (clang)" OFF)
+
+set(FUZZ_SUPPORT fuzz/fuzz_support.cpp fuzz/quiet_console.cpp)
+set(FUZZ_TARGETS scanner comparison)
+# The comparison target runs the whole program in-process: its ends are
+# caught, its match runs recorded, and standard output set up once. The C++
+# functions go by their symbols: report_match(short x 4) and
+# set_up_standard_output(int).
+set(comparison_FUZZ_LINK -Wl,--wrap=exit -Wl,--wrap=_Z12report_matchssss
+    -Wl,--wrap=_Z22set_up_standard_outputi)
+
+foreach(name IN LISTS FUZZ_TARGETS)
+  if(KESTA_TESTS)
+    add_executable(fuzz_replay_${name} fuzz/${name}_fuzzer.cpp
+                   fuzz/replay_main.cpp ${FUZZ_SUPPORT})
+    target_link_libraries(fuzz_replay_${name} PRIVATE core
+                          ${${name}_FUZZ_LINK})
+    add_test(NAME fuzz_corpus_${name}
+             COMMAND fuzz_replay_${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+  endif()
+  if(KESTA_FUZZ)
+    add_executable(${name}_fuzzer fuzz/${name}_fuzzer.cpp ${FUZZ_SUPPORT})
+    target_compile_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name}_fuzzer PRIVATE core ${${name}_FUZZ_LINK}
+                          -fsanitize=fuzzer)
+    set_target_properties(${name}_fuzzer PROPERTIES
+                          RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  endif()
+endforeach()
+
+if(KESTA_FUZZ)
+  # Coverage for the program's code, which the engine steers by.
+  target_compile_options(core PRIVATE -fsanitize=fuzzer-no-link)
+endif()

@@ -1,0 +1,55 @@
+// fuzz/quiet_console.cpp - a console for the fuzz targets: no terminal, no
+// keyboard, and nothing shown but the last message, kept for a failure
+// report.
+#include "fuzz/quiet_console.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "listing/console/console.h"
+
+namespace {
+std::string shown;  // console text since the last line end
+std::string last_line;
+}  // namespace
+
+const std::string& quiet_console_last_line() { return last_line; }
+
+int stdout_is_console() { return 0; }
+void console_open(int) {}
+int console_has_terminal() { return 0; }
+int console_rows() { return 25; }
+
+void console_putc(int c) {
+  if (c == '\n') {
+    if (!shown.empty()) last_line = shown;
+    shown.clear();
+  } else if (c != '\r' && shown.size() < 200) {
+    shown += static_cast<char>(c);
+  }
+}
+
+void console_write(const char* text) {
+  for (const char* p = text; *p != '\0'; ++p) {
+    console_putc(static_cast<unsigned char>(*p));
+  }
+}
+
+void console_print(const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  console_write(text);
+}
+
+void console_flush() {}
+void console_clear_eol() {}
+void console_set_attr(int) {}
+int console_get_attr() { return 0x07; }
+int console_getkey() { return 27; }
+int console_key_waiting() { return 0; }
+void console_catch_break(int) {}
+void poll_break() {}
