@@ -823,10 +823,15 @@ class TerminalReliabilityTest : public ReliabilityTest {
  protected:
   static void SetUpTestSuite() {
     suite_dir_ = new std::string(make_temporary_directory());
-    // Documents that share no sentence: a long search, and a listing of
-    // many pages.
-    write_file(*suite_dir_ + "/old.txt", numbered_sentences(16300, "Old", 24));
-    write_file(*suite_dir_ + "/new.txt", numbered_sentences(16300, "New", 24));
+    // Documents that share one sentence in their middle: a long search (a
+    // region that shares nothing would not be searched at all), and a
+    // listing of many pages.
+    write_file(*suite_dir_ + "/old.txt",
+               numbered_sentences(8150, "Old", 24) + "Common ground.\n" +
+                   numbered_sentences(8149, "Older", 24));
+    write_file(*suite_dir_ + "/new.txt",
+               numbered_sentences(8150, "New", 24) + "Common ground.\n" +
+                   numbered_sentences(8149, "Newer", 24));
     write_file(*suite_dir_ + "/pages1.txt", numbered_sentences(2000, "Old", 60));
     write_file(*suite_dir_ + "/pages2.txt", numbered_sentences(2000, "New", 60));
   }
