@@ -51,58 +51,78 @@ void send(const char* text, std::size_t length) {
 // words are found by counting bits rather than by a branch per byte.
 constexpr int bitmap_words = (sentence_buffer_size + 63) / 64;
 
-struct separator_map {
-  std::uint64_t bits[bitmap_words];
-  std::size_t length;  // bytes of the sentence; beyond it, all separators
-
-  explicit separator_map(const unsigned char* text, std::size_t n)
-      : length(n) {
-    std::size_t i = 0;
 #if defined(__SSE2__)
-    // Bytes 1 to 32: at most 32 unsigned, and not 0.
-    const __m128i space = _mm_set1_epi8(' ');
-    const __m128i zero = _mm_setzero_si128();
-    auto separators16 = [&](std::size_t at) -> std::uint64_t {
-      const __m128i v =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-      const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(v, space), space);
-      return static_cast<std::uint16_t>(
-          _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(v, zero), low)));
-    };
-    for (; i + 64 <= n; i += 64) {
-      bits[i / 64] = separators16(i) | separators16(i + 16) << 16 |
-                     separators16(i + 32) << 32 | separators16(i + 48) << 48;
-    }
+// The separators among 16 bytes: 1 to 32, that is at most 32 unsigned and
+// not 0.
+inline std::uint64_t separators16(const unsigned char* at) {
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(v, space), space);
+  return static_cast<std::uint16_t>(_mm_movemask_epi8(
+      _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), low)));
+}
+
+inline std::uint64_t separators64(const unsigned char* at) {
+  return separators16(at) | separators16(at + 16) << 16 |
+         separators16(at + 32) << 32 | separators16(at + 48) << 48;
+}
+#else
+inline std::uint64_t separators64(const unsigned char* at) {
+  std::uint64_t word = 0;
+  for (int b = 0; b < 64; ++b) word |= is_separator(at[b]) << b;
+  return word;
+}
 #endif
-    for (; i + 64 <= n; i += 64) {
-      std::uint64_t word = 0;
-      for (int b = 0; b < 64; ++b) word |= is_separator(text[i + b]) << b;
-      bits[i / 64] = word;
-    }
-    std::uint64_t word = 0;
-    for (int b = 0; i + b < n; ++b) word |= is_separator(text[i + b]) << b;
-    // Past the end: separators, so that a search for one always stops.
-    word |= ~std::uint64_t{0} << (n - i);
-    bits[i / 64] = word;
-    last_word = i / 64;
+
+// The words of a sentence, in order. A bit is set in `edges` wherever a
+// byte differs from the one before it in being a separator (before the
+// first byte and after the last stand separators), so the set bits are the
+// words' starts and ends in turn, and each is found by one bit count.
+class word_edges {
+ public:
+  explicit word_edges(const unsigned char* text, std::size_t n) {
+    std::size_t i = 0;
+    std::uint64_t carry = 1;  // the separator before the first byte
+    for (; i + 64 <= n; i += 64) add(separators64(text + i), carry, i / 64);
+    // The last, partial block through a zero-filled copy, so that no byte
+    // past the sentence's 0 is read; past the end all are separators, so
+    // the last word's end is always found.
+    unsigned char tail[64] = {};
+    std::memcpy(tail, text + i, n - i);
+    add(separators64(tail) | ~std::uint64_t{0} << (n - i), carry, i / 64);
+    last_ = i / 64;
+    word_ = 0;
+    pending_ = edges_[0];
   }
 
-  // The first position from `from` on whose bit is `set`; `length` when
-  // there is none before the end.
-  std::size_t next(std::size_t from, bool set) const {
-    for (std::size_t w = from / 64; w <= last_word; ++w) {
-      std::uint64_t word = set ? bits[w] : ~bits[w];
-      if (w == from / 64) word &= ~std::uint64_t{0} << (from % 64);
-      if (word != 0) {
-        const std::size_t at =
-            w * 64 + static_cast<std::size_t>(__builtin_ctzll(word));
-        return at < length ? at : length;
-      }
-    }
-    return length;
+  // The next word's first byte and the byte after its last; false when
+  // there are no more words.
+  bool next(std::size_t& begin, std::size_t& end) {
+    if (!pop(begin)) return false;
+    pop(end);
+    return true;
   }
 
-  std::size_t last_word;  // the word that holds the end
+ private:
+  void add(std::uint64_t separators, std::uint64_t& carry, std::size_t at) {
+    edges_[at] = separators ^ (separators << 1 | carry);
+    carry = separators >> 63;
+  }
+
+  bool pop(std::size_t& at) {
+    while (pending_ == 0) {
+      if (++word_ > last_) return false;
+      pending_ = edges_[word_];
+    }
+    at = word_ * 64 + static_cast<std::size_t>(__builtin_ctzll(pending_));
+    pending_ &= pending_ - 1;
+    return true;
+  }
+
+  std::uint64_t edges_[bitmap_words];
+  std::size_t last_;          // the block that holds the end
+  std::size_t word_;          // the block being read
+  std::uint64_t pending_;     // its edges not yet returned
 };
 
 }  // namespace
@@ -130,7 +150,7 @@ void layout_sentence(const char* sentence) {
   const auto* text = reinterpret_cast<const unsigned char*>(sentence);
   const std::size_t length = std::strlen(sentence);
   assert(length < sentence_buffer_size);
-  const separator_map map(text, length);
+  word_edges words(text, length);
   // Words that follow one another on a line with a single space between
   // them go out as they stand in the sentence: the stretch from
   // run_begin to run_end is copied once, when it can grow no more.
@@ -139,11 +159,8 @@ void layout_sentence(const char* sentence) {
     send(sentence + run_begin, run_end - run_begin);
     run_begin = run_end = 0;
   };
-  std::size_t p = 0;
-  for (;;) {
-    const std::size_t word = map.next(p, false);
-    if (word >= length) break;
-    p = map.next(word, true);
+  std::size_t word = 0, p = 0;
+  while (words.next(word, p)) {
     const int word_length = static_cast<int>(p - word);
     // A word that would reach past the last column starts a new line.
     if (column + word_length + 1 > line_width) {
