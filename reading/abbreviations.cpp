@@ -3,6 +3,7 @@
 #include "reading/abbreviations.h"
 
 #include <cassert>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -104,6 +105,30 @@ inline int is_letter(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// The letters that end the first `length` bytes, counted up to 8. Nearly
+// every sentence end asks, so with 8 bytes or more they are tested all at
+// once: a byte is a letter when, with bit 5 set, it lies in 'a' to 'z'.
+inline int letters_before(const unsigned char* bytes, int length) {
+  if (length < 8) {
+    int start = length;
+    while (start > 0 && is_letter(bytes[start - 1])) --start;
+    return length - start;
+  }
+  std::uint64_t word;
+  std::memcpy(&word, bytes + length - 8, 8);
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  constexpr std::uint64_t high = 0x80 * ones;
+  const std::uint64_t folded = word | 0x20 * ones;
+  const std::uint64_t low7 = folded & ~high;  // no carry between bytes
+  const std::uint64_t from_a = low7 + (0x80 - 'a') * ones;   // bit 7: >= 'a'
+  const std::uint64_t past_z = low7 + (0x80 - 'z' - 1) * ones;  // > 'z'
+  const std::uint64_t letter = from_a & ~past_z & ~folded & high;
+  const std::uint64_t other = ~letter & high;
+  // The last byte is the highest: the letters are the bytes above the
+  // highest one that is not a letter.
+  return other == 0 ? 8 : __builtin_clzll(other) / 8;
+}
+
 }  // namespace
 
 void build_abbreviation_dictionary() {
@@ -128,11 +153,8 @@ void build_abbreviation_dictionary() {
 std::int16_t lookup_abbreviation(const char* text, std::int16_t length) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
   // Counting past 7 letters only shows that the word is too long.
-  int start = length;
-  while (start > 0 && length - start < 8 && is_letter(bytes[start - 1])) {
-    --start;
-  }
-  int letters = length - start;
+  const int letters = letters_before(bytes, length);
+  const int start = length - letters;
   if (letters == 0 || letters > 7) return 0;
   char key[8];
   for (int i = 0; i < letters; ++i) {

@@ -85,6 +85,31 @@ TEST_F(AbbreviationsTest, FlagsEveryTitleEntry) {
   }
 }
 
+// Whatever byte stands before a word, only an ASCII letter makes it part of
+// the word: bytes that differ from a letter in bit 5 or bit 7 alone do not.
+TEST_F(AbbreviationsTest, OnlyLettersJoinTheWord) {
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const bool letter = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+    for (const char* word : {"anthrop", "mr"}) {
+      for (int padding : {0, 1, 5, 9}) {
+        std::string text(static_cast<std::size_t>(padding), '.');
+        text += static_cast<char>(b);
+        text += word;
+        abbreviation_title_flag = unchanged;
+        const int found = lookup_abbreviation(
+            text.data(), static_cast<std::int16_t>(text.size()));
+        if (!letter) {
+          EXPECT_EQ(1, found);
+          EXPECT_EQ(word[1] == 'r' ? 1 : 0, abbreviation_title_flag);
+        } else if (word[1] == 'n') {
+          EXPECT_EQ(0, found);  // eight letters
+        }
+      }
+    }
+  }
+}
+
 // Lookups read nothing at or after the length they are given.
 TEST_F(AbbreviationsTest, ReadsOnlyTheStoredBytes) {
   char* text = new char[2];
