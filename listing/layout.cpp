@@ -41,7 +41,10 @@ void send_pending() {
   pending_used = 0;
 }
 
-void send(const char* text, std::size_t length) {
+// Inlined: it runs for every stretch of words, and the call cost about as
+// much as the copy.
+inline __attribute__((always_inline)) void send(const char* text,
+                                               std::size_t length) {
   if (pending_used + length + 1 > sizeof pending) send_pending();
   std::memcpy(pending + pending_used, text, length);
   pending_used += length;
