@@ -162,17 +162,20 @@ void layout_sentence(const char* sentence) {
     send(sentence + run_begin, run_end - run_begin);
     run_begin = run_end = 0;
   };
+  // The column in a local while the words go out: the copies into the
+  // pending text could otherwise be taken to change it.
+  int col = column;
   std::size_t word = 0, p = 0;
   while (words.next(word, p)) {
     const int word_length = static_cast<int>(p - word);
     // A word that would reach past the last column starts a new line.
-    if (column + word_length + 1 > line_width) {
+    if (col + word_length + 1 > line_width) {
       send_run();
       send("\n   ", 4);
-      column = indentation;
+      col = indentation;
     }
-    if (column != indentation) {
-      ++column;
+    if (col != indentation) {
+      ++col;
       if (run_end != 0 && word == run_end + 1 && text[run_end] == ' ') {
         run_end = p;  // the space and the word, as they stand
       } else {
@@ -186,8 +189,9 @@ void layout_sentence(const char* sentence) {
       run_begin = word;
       run_end = p;
     }
-    column = static_cast<sentence_number>(column + word_length);
+    col += word_length;
   }
+  column = static_cast<sentence_number>(col);
   send_run();
 
   // A text that ends in a mark leaves the line open for the next sentence;
