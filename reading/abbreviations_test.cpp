@@ -45,6 +45,7 @@ TEST_F(AbbreviationsTest, LooksUpTheLettersBeforeThePeriod) {
       {"k", -1, 1, 0},          {"v", -1, 1, 0},
       {"x", -1, 0, 0},          {"gov", -1, 0, 0},
       {"anthrop", -1, 1, 0},    {"technol", -1, 1, 0},
+      {"Sp" "ec", -1, 1, 0},    {"specif", -1, 1, 0},  // a key kept in two pieces
       {"(approx", -1, 1, 0},    {"3rd-ed", -1, 1, 0},
       {"\xe9p", -1, 1, 0},      {"caf\xe9mr", -1, 1, 1},
       {"etcx", 3, 1, 0},        {"Mr. Smith", 2, 1, 1},
