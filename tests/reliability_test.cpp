@@ -30,119 +30,11 @@ namespace {
 
 const char output_error[] = "Error - output failed, disk probably full";
 
-// Only a hang guard: every run here ends in seconds unless it hangs.
-constexpr int hang_seconds = 90;
-
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool sanitized = true;
 #else
 constexpr bool sanitized = false;
 #endif
-
-struct launch {
-  std::vector<std::string> arguments;
-  std::string directory;           // where it runs; the current one if empty
-  std::string output_path;         // standard output, created afresh
-  int output_fd = -1;              // or this descriptor (a pipe's end)
-  long file_size_limit = -1;       // RLIMIT_FSIZE, with SIGXFSZ ignored
-  bool ignore_sigpipe = false;     // as a parent that ignores SIGPIPE
-  bool as_nobody = false;          // drop root, so that permissions count
-  std::vector<std::string> environment;  // replaces it when not empty
-  std::vector<std::string> wrapper;      // a program that runs kesta
-  std::function<void()> while_running;   // called once it has started
-};
-
-struct outcome {
-  int exit_code = -1;  // -1 unless it exited
-  int signal = 0;      // the signal that ended it
-  bool hung = false;   // killed by the hang guard
-  long peak_kb = 0;    // its peak resident memory
-  std::string errors;  // standard error: the console without a terminal
-};
-
-// Runs kesta in a new session (no controlling terminal) with standard error
-// captured through a pipe: a file-size limit must not cut the console off.
-outcome run(const launch& how) {
-  int errors[2];
-  if (pipe2(errors, O_CLOEXEC) != 0) return outcome{};
-  pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    if (!how.directory.empty() && chdir(how.directory.c_str()) != 0) _exit(126);
-    int in = open("/dev/null", O_RDONLY);
-    int out = how.output_fd >= 0
-                  ? how.output_fd
-                  : open(how.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                         0644);
-    if (in < 0 || out < 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(errors[1], 2);
-    struct rlimit no_core = {0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    if (how.file_size_limit >= 0) {
-      std::signal(SIGXFSZ, SIG_IGN);
-      struct rlimit size = {static_cast<rlim_t>(how.file_size_limit),
-                            static_cast<rlim_t>(how.file_size_limit)};
-      if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(126);
-    }
-    std::signal(SIGPIPE, how.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-    if (how.as_nobody &&
-        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
-      _exit(126);
-    }
-    std::vector<std::string> words(how.wrapper);
-    words.push_back(KESTA_BINARY);
-    words.insert(words.end(), how.arguments.begin(), how.arguments.end());
-    std::vector<char*> argv, envp;
-    for (auto& w : words) argv.push_back(&w[0]);
-    argv.push_back(nullptr);
-    std::vector<std::string> environment(how.environment);
-    for (auto& e : environment) envp.push_back(&e[0]);
-    envp.push_back(nullptr);
-    if (how.environment.empty()) {
-      execvp(argv[0], argv.data());
-    } else {
-      execve(argv[0], argv.data(), envp.data());
-    }
-    _exit(127);
-  }
-  close(errors[1]);
-  outcome result;
-  if (child < 0) {
-    close(errors[0]);
-    return result;
-  }
-  if (how.while_running) how.while_running();
-  time_t deadline = time(nullptr) + hang_seconds;
-  for (;;) {
-    struct pollfd p = {errors[0], POLLIN, 0};
-    int ready = poll(&p, 1, 1000);
-    if (ready > 0) {
-      char chunk[4096];
-      ssize_t n = read(errors[0], chunk, sizeof chunk);
-      if (n > 0) {
-        result.errors.append(chunk, static_cast<std::size_t>(n));
-        continue;
-      }
-      if (n == 0 || errno != EINTR) break;
-    }
-    if (time(nullptr) > deadline) {
-      kill(child, SIGKILL);
-      result.hung = true;
-      break;
-    }
-  }
-  close(errors[0]);
-  int status = 0;
-  struct rusage usage {};
-  while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
-  }
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  result.peak_kb = usage.ru_maxrss;
-  return result;
-}
 
 // `count` sentences of `width` bytes each, numbered, none equal to another
 // made with a different `word`.
@@ -194,8 +86,8 @@ class ReliabilityTest : public testing::Test {
 
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
-  launch in_dir(std::vector<std::string> arguments) const {
-    launch how;
+  program_launch in_dir(std::vector<std::string> arguments) const {
+    program_launch how;
     how.arguments = std::move(arguments);
     how.directory = dir_;
     how.output_path = path("out");
@@ -234,10 +126,10 @@ TEST_F(ReliabilityTest, FailingOutputEndsWithErrorNotSuccess) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    launch how = in_dir({c.one, c.two});
+    program_launch how = in_dir({c.one, c.two});
     if (*c.output) how.output_path = c.output;
     how.file_size_limit = c.limit;
-    outcome r = run(how);
+    program_result r = launch_program(how);
     EXPECT_FALSE(r.hung);
     EXPECT_EQ(0, r.signal);
     EXPECT_EQ(1, r.exit_code);
@@ -277,11 +169,11 @@ TEST_F(ReliabilityTest, DocumentThatCannotBeReadEndsRunWithItsMessage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.one) + " " + c.two);
-    launch how = in_dir({c.one, c.two});
+    program_launch how = in_dir({c.one, c.two});
     // Root reads any file whatever its mode; the permission cases run as
     // nobody then.
     how.as_nobody = root && std::string(c.bad) == "locked.txt";
-    outcome r = run(how);
+    program_result r = launch_program(how);
     if (how.as_nobody && (r.exit_code == 126 || r.exit_code == 127)) {
       permissions_untested = true;  // nobody can't reach the program
       continue;
@@ -335,16 +227,16 @@ TEST_F(ReliabilityTest, DevicesAndProcFilesAreDocuments) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
-    launch how = in_dir(c.arguments);
+    program_launch how = in_dir(c.arguments);
     how.environment = environment;
-    outcome r = run(how);
+    program_result r = launch_program(how);
     EXPECT_EQ(0, r.exit_code) << r.errors;
     EXPECT_EQ(c.body, after_file_lines(output()));
   }
   // Listing it all reads /proc/self/environ a second time, to its end.
-  launch how = in_dir({"-a", "-o", "/proc/self/environ", "environ.txt"});
+  program_launch how = in_dir({"-a", "-o", "/proc/self/environ", "environ.txt"});
   how.environment = environment;
-  outcome r = run(how);
+  program_result r = launch_program(how);
   EXPECT_EQ(0, r.exit_code) << r.errors;
   std::string listing = output();
   EXPECT_TRUE(contains(listing, "\r\n   /proc/self/environ          0  "));
@@ -382,12 +274,12 @@ TEST_F(ReliabilityTest, BytesOfEveryValueAreListedUnchanged) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.one) + " " + c.two);
-    outcome r = run(in_dir({c.one, c.two}));
+    program_result r = launch_program(in_dir({c.one, c.two}));
     EXPECT_EQ(0, r.exit_code) << r.errors;
     EXPECT_EQ(c.body, after_file_lines(output()));
   }
   // 40 x 224 bytes in sentences of 1999: the change falls in the fifth.
-  outcome r = run(in_dir({"many.txt", "changed.txt"}));
+  program_result r = launch_program(in_dir({"many.txt", "changed.txt"}));
   EXPECT_EQ(0, r.exit_code) << r.errors;
   std::string listing = output();
   std::string body = after_file_lines(listing);
@@ -410,7 +302,7 @@ TEST_F(ReliabilityTest, SentenceCutAtTheLimitKeepsItsLastByte) {
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.last)));
     write_file(path("one.txt"), letters + c.last + "b.");
-    outcome r = run(in_dir({"one.txt", "two.txt"}));
+    program_result r = launch_program(in_dir({"one.txt", "two.txt"}));
     EXPECT_EQ(0, r.exit_code) << r.errors;
     // Separators are dropped from the listing; a word over 75 bytes
     // starts on a line of its own.
@@ -436,7 +328,7 @@ TEST_F(ReliabilityTest, FiftyMegabytesOfBlanksHoldNoSentence) {
     }
     close(fd);
   }
-  outcome r = run(in_dir({"blank.txt", "small1.txt"}));
+  program_result r = launch_program(in_dir({"blank.txt", "small1.txt"}));
   EXPECT_FALSE(r.hung);
   EXPECT_EQ(0, r.exit_code) << r.errors;
   std::string listing = output();
@@ -462,7 +354,7 @@ TEST_F(ReliabilityTest, DocumentWithoutMarksStopsAtTheSentenceLimit) {
     ASSERT_EQ(0, ftruncate(fd, 1LL << 40));
     close(fd);
   }
-  outcome r = run(in_dir({"marks.txt", "small1.txt"}));
+  program_result r = launch_program(in_dir({"marks.txt", "small1.txt"}));
   EXPECT_FALSE(r.hung);
   EXPECT_EQ(1, r.exit_code);
   const std::string message = "Error - more than 16300 sentences in file marks.txt";
@@ -479,9 +371,9 @@ TEST_F(ReliabilityTest, DocumentsSharingNoSentenceCompareInFlatMemory) {
   // of both, but only fingerprints and the search's vectors stay in memory.
   write_file(path("old.txt"), numbered_sentences(16300, "Old", 500));
   write_file(path("new.txt"), numbered_sentences(16300, "New", 500));
-  outcome small = run(in_dir({"small1.txt", "small2.txt"}));
+  program_result small = launch_program(in_dir({"small1.txt", "small2.txt"}));
   ASSERT_EQ(0, small.exit_code);
-  outcome big = run(in_dir({"old.txt", "new.txt"}));
+  program_result big = launch_program(in_dir({"old.txt", "new.txt"}));
   EXPECT_FALSE(big.hung);
   EXPECT_EQ(0, big.exit_code) << big.errors;
   std::string listing = output();
@@ -510,7 +402,7 @@ TEST_F(ReliabilityTest, LongNamesAreKeptWhole) {
   write_file(far, "Alpha one.  Beta two.  Gamma three.\n");
   std::string huge(40000, 'n');
 
-  outcome r = run(in_dir({"small1.txt", far}));
+  program_result r = launch_program(in_dir({"small1.txt", far}));
   EXPECT_EQ(0, r.exit_code) << r.errors.substr(0, 200);
   std::string listing = output();
   // The shorter name is padded by 40 spaces at most.
@@ -524,7 +416,7 @@ TEST_F(ReliabilityTest, LongNamesAreKeptWhole) {
   } cases[] = {{huge}, {deep}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bad.size());
-    r = run(in_dir({"small1.txt", c.bad}));
+    r = launch_program(in_dir({"small1.txt", c.bad}));
     EXPECT_EQ(1, r.exit_code);
     std::string message = "Error - file " + c.bad + " wasn't found";
     EXPECT_TRUE(contains(r.errors, "\n" + message + "\n"));
@@ -552,7 +444,7 @@ TEST_F(ReliabilityTest, ClosedPipeEndsRunQuietly) {
     SCOPED_TRACE(c.what);
     int listing[2];
     ASSERT_EQ(0, pipe2(listing, O_CLOEXEC));
-    launch how = in_dir({c.one, c.two});
+    program_launch how = in_dir({c.one, c.two});
     how.output_fd = listing[1];
     how.ignore_sigpipe = c.ignore_sigpipe;
     std::string first_line;
@@ -569,7 +461,7 @@ TEST_F(ReliabilityTest, ClosedPipeEndsRunQuietly) {
       }
       close(listing[0]);
     };
-    outcome r = run(how);
+    program_result r = launch_program(how);
     EXPECT_FALSE(r.hung);
     EXPECT_EQ(SIGPIPE, r.signal) << "exit code " << r.exit_code;
     EXPECT_EQ("", r.errors);
@@ -597,14 +489,14 @@ TEST_F(ReliabilityTest, MemcheckFindsNoErrorAndNoLoss) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.back());
-    launch how = in_dir(c.arguments);
+    program_launch how = in_dir(c.arguments);
     // The arrays kept until exit are still reachable; only real losses
     // count as errors.
     how.wrapper = {"valgrind", "--quiet", "--error-exitcode=99",
                    "--leak-check=full", "--show-leak-kinds=definite,possible",
                    "--errors-for-leak-kinds=definite,possible",
                    "--log-file=" + path("memcheck.log")};
-    outcome r = run(how);
+    program_result r = launch_program(how);
     EXPECT_EQ(c.exit_code, r.exit_code) << read_file(path("memcheck.log"));
     EXPECT_EQ("", read_file(path("memcheck.log")));
   }
@@ -668,7 +560,7 @@ class terminal_session {
   // Reads the screen until `text` shows after what the last wait found;
   // false if the hang guard runs out first.
   bool wait_for(const std::string& text) {
-    time_t deadline = time(nullptr) + hang_seconds;
+    time_t deadline = time(nullptr) + program_hang_seconds;
     for (;;) {
       std::size_t at = screen_.find(text, seen_);
       if (at != std::string::npos) {
@@ -690,7 +582,7 @@ class terminal_session {
 
   // Waits until kesta's own settings are in force.
   bool wait_for_own_settings() {
-    time_t deadline = time(nullptr) + hang_seconds;
+    time_t deadline = time(nullptr) + program_hang_seconds;
     while (settings_kept()) {
       if (time(nullptr) > deadline) return false;
       read_screen(10);
@@ -701,7 +593,7 @@ class terminal_session {
   // kesta's next change of state: its wait status (stopped, or how it
   // ended), or -1 if none comes before the hang guard runs out.
   int next_state() {
-    time_t deadline = time(nullptr) + hang_seconds;
+    time_t deadline = time(nullptr) + program_hang_seconds;
     for (;;) {
       int status;
       if (as_job_) {
@@ -790,7 +682,7 @@ class terminal_session {
 
   bool read_report(int* value) {
     struct pollfd p = {reports_[0], POLLIN, 0};
-    if (poll(&p, 1, hang_seconds * 1000) <= 0) return false;
+    if (poll(&p, 1, program_hang_seconds * 1000) <= 0) return false;
     return read(reports_[0], value, sizeof *value) == sizeof *value;
   }
 
