@@ -45,6 +45,10 @@ int write_all(const char* data, std::size_t length) {
   _exit(1);
 }
 
+[[noreturn]] void output_failed() {
+  fatal_error("Error - output failed, disk probably full", false);
+}
+
 // Sends what the block holds. Returns 1, or 0 when the write failed.
 int send_block(int checked) {
   std::size_t length = block_used;
@@ -65,7 +69,7 @@ void put_translated(const char* text, std::size_t length, int checked) {
   while (i < length) {
     if (block_used + 2 > block_size) {
       if (!send_block(checked) && checked) {
-        fatal_error("Error - output failed, disk probably full", false);
+        output_failed();
       }
     }
     if (text[i] == '\n') {
@@ -88,7 +92,7 @@ void put_translated(const char* text, std::size_t length, int checked) {
   // Unbuffered: each write reaches the console before any later direct
   // console output.
   if (!buffered && !send_block(checked) && checked) {
-    fatal_error("Error - output failed, disk probably full", false);
+    output_failed();
   }
 }
 
@@ -119,7 +123,7 @@ void print_standard_output(const char* format, ...) {
   va_end(args);
   if (n < 0) {
     va_end(copy);
-    fatal_error("Error - output failed, disk probably full", false);
+    output_failed();
   }
   if (static_cast<std::size_t>(n) < sizeof small) {
     va_end(copy);
@@ -138,6 +142,6 @@ void write_standard_output_unchecked(const char* text) {
 
 void flush_standard_output() {
   if (!send_block(1)) {
-    fatal_error("Error - output failed, disk probably full", false);
+    output_failed();
   }
 }
