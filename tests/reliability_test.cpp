@@ -7,24 +7,19 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
-#include <poll.h>
 #include <pty.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
-#include <termios.h>
-#include <time.h>
 #include <unistd.h>
-#include <utmp.h>
 #include <vector>
 
 #include "tests/program_run.h"
+#include "tests/terminal_harness.h"
 
 namespace {
 
@@ -502,211 +497,17 @@ TEST_F(ReliabilityTest, MemcheckFindsNoErrorAndNoLoss) {
   }
 }
 
-// kesta on a pseudo-terminal of the test's own. The test keeps the
-// terminal's other side open, so that its settings can be read while kesta
-// runs and after it ends. As a job, kesta runs in a process group of its own
-// under a small job-control shell that leads the session: a process without
-// such a parent can't be stopped. Otherwise kesta leads the session itself.
-class terminal_session {
- public:
-  terminal_session(const std::vector<std::string>& arguments,
-                   const std::string& directory, bool as_job,
-                   int ignored_signal = 0)
-      : as_job_(as_job) {
-    struct winsize size = {};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    tcgetattr(slave_, &before_);
-    if (pipe2(reports_, O_CLOEXEC) != 0 || pipe2(commands_, O_CLOEXEC) != 0) {
-      return;
-    }
-    leader_ = fork();
-    if (leader_ == 0) {
-      close(master_);
-      if (login_tty(slave_) != 0) _exit(126);
-      if (as_job) run_shell(arguments, directory, ignored_signal);
-      start_kesta(arguments, directory, ignored_signal);
-    }
-    close(reports_[1]);
-    close(commands_[0]);
-    kesta_ = leader_;
-    if (as_job && !read_report(&kesta_)) leader_ = -1;
-  }
-
-  ~terminal_session() {
-    if (leader_ > 0 && !ended_) {
-      kill(kesta_, SIGKILL);
-      kill(leader_, SIGKILL);
-    }
-    if (leader_ > 0) waitpid(leader_, nullptr, 0);
-    for (int fd : {master_, slave_, reports_[0], commands_[1]}) {
-      if (fd >= 0) close(fd);
-    }
-  }
-
-  bool started() const { return leader_ > 0; }
-  pid_t kesta() const { return kesta_; }
-  const std::string& screen() const { return screen_; }
-
-  void type(const std::string& keys) {
-    if (write(master_, keys.data(), keys.size()) !=
-        static_cast<ssize_t>(keys.size())) {
-      ADD_FAILURE() << "typing failed";
-    }
-  }
-
-  // Reads the screen until `text` shows after what the last wait found;
-  // false if the hang guard runs out first.
-  bool wait_for(const std::string& text) {
-    time_t deadline = time(nullptr) + program_hang_seconds;
-    for (;;) {
-      std::size_t at = screen_.find(text, seen_);
-      if (at != std::string::npos) {
-        seen_ = at + text.size();
-        return true;
-      }
-      if (time(nullptr) > deadline) return false;
-      read_screen(100);
-    }
-  }
-
-  bool settings_kept() const {
-    struct termios now;
-    return tcgetattr(slave_, &now) == 0 &&
-           now.c_iflag == before_.c_iflag && now.c_oflag == before_.c_oflag &&
-           now.c_cflag == before_.c_cflag && now.c_lflag == before_.c_lflag &&
-           std::memcmp(now.c_cc, before_.c_cc, sizeof now.c_cc) == 0;
-  }
-
-  // Waits until kesta's own settings are in force.
-  bool wait_for_own_settings() {
-    time_t deadline = time(nullptr) + program_hang_seconds;
-    while (settings_kept()) {
-      if (time(nullptr) > deadline) return false;
-      read_screen(10);
-    }
-    return true;
-  }
-
-  // kesta's next change of state: its wait status (stopped, or how it
-  // ended), or -1 if none comes before the hang guard runs out.
-  int next_state() {
-    time_t deadline = time(nullptr) + program_hang_seconds;
-    for (;;) {
-      int status;
-      if (as_job_) {
-        struct pollfd p = {reports_[0], POLLIN, 0};
-        if (poll(&p, 1, 10) > 0) {
-          if (!read_report(&status)) return -1;
-          if (!WIFSTOPPED(status)) ended_ = 1;
-          return status;
-        }
-      } else if (waitpid(leader_, &status, WNOHANG | WUNTRACED) == leader_) {
-        if (!WIFSTOPPED(status)) ended_ = 1;
-        return status;
-      } else {
-        struct pollfd none = {-1, 0, 0};
-        poll(&none, 1, 10);
-      }
-      if (time(nullptr) > deadline) return -1;
-      read_screen(0);  // kesta must not block on a full screen
-    }
-  }
-
-  // `fg`: the terminal handed back to the job, and the job continued.
-  void resume() {
-    if (write(commands_[1], "c", 1) != 1) ADD_FAILURE() << "shell gone";
-  }
-
-  void hang_up() {
-    close(master_);
-    master_ = -1;
-  }
-
- private:
-  [[noreturn]] static void start_kesta(
-      const std::vector<std::string>& arguments, const std::string& directory,
-      int ignored_signal) {
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTOU}) {
-      std::signal(s, SIG_DFL);
-    }
-    if (ignored_signal != 0) std::signal(ignored_signal, SIG_IGN);
-    struct rlimit no_core = {0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    std::vector<std::string> words = {KESTA_BINARY};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(&w[0]);
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-
-  // Tells the test kesta's pid, then each change of its state; a stop is
-  // answered by the test's "c".
-  [[noreturn]] void run_shell(const std::vector<std::string>& arguments,
-                              const std::string& directory,
-                              int ignored_signal) {
-    std::signal(SIGTTOU, SIG_IGN);  // the shell takes the terminal back
-    pid_t job = fork();
-    if (job == 0) {
-      setpgid(0, 0);
-      tcsetpgrp(0, getpid());
-      start_kesta(arguments, directory, ignored_signal);
-    }
-    setpgid(job, job);
-    tcsetpgrp(0, job);
-    report(job);
-    for (;;) {
-      int status;
-      if (waitpid(job, &status, WUNTRACED) != job) _exit(126);
-      if (WIFSTOPPED(status)) tcsetpgrp(0, getpgrp());
-      report(status);
-      if (!WIFSTOPPED(status)) _exit(0);
-      char command;
-      if (read(commands_[0], &command, 1) != 1) _exit(126);
-      tcsetpgrp(0, job);
-      kill(-job, SIGCONT);
-    }
-  }
-
-  void report(int value) {
-    if (write(reports_[1], &value, sizeof value) != sizeof value) _exit(126);
-  }
-
-  bool read_report(int* value) {
-    struct pollfd p = {reports_[0], POLLIN, 0};
-    if (poll(&p, 1, program_hang_seconds * 1000) <= 0) return false;
-    return read(reports_[0], value, sizeof *value) == sizeof *value;
-  }
-
-  void read_screen(int timeout_ms) {
-    if (master_ < 0) return;
-    struct pollfd p = {master_, POLLIN, 0};
-    if (poll(&p, 1, timeout_ms) <= 0) return;
-    char block[4096];
-    ssize_t n = read(master_, block, sizeof block);
-    if (n > 0) screen_.append(block, static_cast<std::size_t>(n));
-  }
-
-  bool as_job_;
-  int master_ = -1;
-  int slave_ = -1;
-  int reports_[2] = {-1, -1};   // shell to test: kesta's pid, its states
-  int commands_[2] = {-1, -1};  // test to shell: "c" continues the job
-  pid_t leader_ = -1;           // the session leader: the shell, or kesta
-  pid_t kesta_ = -1;
-  int ended_ = 0;
-  std::size_t seen_ = 0;
-  struct termios before_;
-  std::string screen_;
-};
+// kesta on a terminal of the test's own, 25 rows by 80.
+terminal_options on_terminal(std::vector<std::string> arguments,
+                             const std::string& directory, bool as_job,
+                             int ignored_signal = 0) {
+  terminal_options options;
+  options.arguments = std::move(arguments);
+  options.directory = directory;
+  options.as_job = as_job;
+  options.ignored_signal = ignored_signal;
+  return options;
+}
 
 const char prompt_text[] =
     "Enter=>next page, space=>next line, s=>scroll, ESC=>quit";
@@ -766,9 +567,9 @@ TEST_F(TerminalReliabilityTest, SignalsLeaveTerminalAsItWas) {
       SCOPED_TRACE(std::string(sig.name) + " " + stage.when);
       std::vector<std::string> arguments = stage.documents;
       if (arguments[0].empty()) arguments[0] = slow;
-      terminal_session session(arguments, dir, false);
+      terminal_run session(on_terminal(arguments, dir, false));
       ASSERT_TRUE(session.started());
-      ASSERT_TRUE(session.wait_for(stage.shown)) << session.screen();
+      ASSERT_TRUE(session.wait_for_next(stage.shown)) << session.screen();
       if (sig.typed) {
         session.type("\x03");
       } else {
@@ -797,10 +598,10 @@ TEST_F(TerminalReliabilityTest, StopAndContinueAtPromptLeavePagerWorking) {
                {"SIGTSTP that can't stop a session leader", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
-    terminal_session session({"pages1.txt", "pages2.txt"}, *suite_dir_,
-                             c.as_job);
+    terminal_run session(
+        on_terminal({"pages1.txt", "pages2.txt"}, *suite_dir_, c.as_job));
     ASSERT_TRUE(session.started());
-    ASSERT_TRUE(session.wait_for(prompt_text));
+    ASSERT_TRUE(session.wait_for_next(prompt_text));
     if (c.as_job) {
       session.type("\x1a");
       int status = session.next_state();
@@ -814,7 +615,8 @@ TEST_F(TerminalReliabilityTest, StopAndContinueAtPromptLeavePagerWorking) {
     // Single keys, unechoed: a space brings one more line and the prompt
     // again, ESC quits.
     session.type(" ");
-    ASSERT_TRUE(session.wait_for(prompt_text)) << "keys no longer reach it";
+    ASSERT_TRUE(session.wait_for_next(prompt_text))
+        << "keys no longer reach it";
     session.type("\x1b");
     int status = session.next_state();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -829,10 +631,10 @@ TEST_F(TerminalReliabilityTest, HangUpAtPromptEndsRun) {
   } cases[] = {{"hang-up", 0}, {"hang-up under nohup", SIGHUP}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
-    terminal_session session({"pages1.txt", "pages2.txt"}, *suite_dir_, false,
-                             c.ignored);
+    terminal_run session(on_terminal({"pages1.txt", "pages2.txt"},
+                                     *suite_dir_, false, c.ignored));
     ASSERT_TRUE(session.started());
-    ASSERT_TRUE(session.wait_for(prompt_text));
+    ASSERT_TRUE(session.wait_for_next(prompt_text));
     session.hang_up();
     int status = session.next_state();
     ASSERT_NE(-1, status) << "still running after the hang-up";
@@ -867,9 +669,9 @@ TEST_F(TerminalReliabilityTest, DocumentChangedWhileListedEndsWithItsMessage) {
     SCOPED_TRACE(c.what);
     write_file(path("f1.txt"), original);
     write_file(path("f2.txt"), numbered_sentences(2000, "New", 60));
-    terminal_session session({"f1.txt", "f2.txt"}, dir_, false);
+    terminal_run session(on_terminal({"f1.txt", "f2.txt"}, dir_, false));
     ASSERT_TRUE(session.started());
-    ASSERT_TRUE(session.wait_for(prompt_text));
+    ASSERT_TRUE(session.wait_for_next(prompt_text));
     // In place: the listing's open stream sees the new bytes.
     int fd = open(path("f1.txt").c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
@@ -891,12 +693,12 @@ TEST_F(TerminalReliabilityTest, DocumentChangedWhileListedEndsWithItsMessage) {
     session.type("s");  // scroll on to the end
     int status = session.next_state();
     if (c.detected) {
-      EXPECT_TRUE(session.wait_for(
+      EXPECT_TRUE(session.wait_for_next(
           "Error - file f1.txt changed during the comparison\r\n"))
           << session.screen().substr(session.screen().size() - 300);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     } else {
-      EXPECT_TRUE(session.wait_for("\r\nComparison complete\r\n"));
+      EXPECT_TRUE(session.wait_for_next("\r\nComparison complete\r\n"));
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     EXPECT_TRUE(session.settings_kept());

@@ -1,0 +1,88 @@
+// tests/terminal_harness.h - runs the built kesta on a pseudo-terminal of
+// the test's own: keys typed, the screen read, the terminal's settings
+// compared with those it had before the run.
+#ifndef TESTS_TERMINAL_HARNESS_H_
+#define TESTS_TERMINAL_HARNESS_H_
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct terminal_options {
+  std::vector<std::string> arguments;
+  std::string directory;    // where kesta runs; the current one if empty
+  std::string output_path;  // standard output; the terminal if empty
+  int rows = 25;
+  std::string typed_ahead;  // keys typed before kesta starts
+  int ignored_signal = 0;   // a signal kesta inherits as ignored
+  // Run kesta as a job of a small job-control shell, so that Ctrl-Z can
+  // stop it: a process group without such a parent can't be stopped.
+  bool as_job = false;
+};
+
+// One run of kesta on a new pseudo-terminal, led by kesta itself or by
+// the shell. The test keeps the terminal's other side open, so that its
+// settings can be read while kesta runs and after it ends.
+class terminal_run {
+ public:
+  explicit terminal_run(const terminal_options& options);
+  ~terminal_run();
+  terminal_run(const terminal_run&) = delete;
+  terminal_run& operator=(const terminal_run&) = delete;
+
+  bool started() const { return leader_ > 0; }
+  pid_t kesta() const { return kesta_; }
+  const std::string& screen() const { return screen_; }
+
+  void type(const std::string& keys);
+
+  // Reads the screen until it holds `text` after position `from`; returns
+  // the position just past it, or npos when it never came.
+  std::size_t wait_for(const std::string& text, std::size_t from = 0);
+  // The same from where the last of these waits found its text.
+  bool wait_for_next(const std::string& text);
+
+  // Waits for kesta to end and reads all it wrote. Returns the wait
+  // status, or -1 when it did not end in time.
+  int finish();
+
+  // kesta's next change of state: its wait status (stopped, or how it
+  // ended), or -1 when none comes in time. Works after hang_up too.
+  int next_state();
+  // As a job: waits until kesta stops and returns the signal, or 0.
+  int wait_for_stop();
+  // As a job: `fg`, the terminal handed back and the job continued.
+  void resume();
+
+  // True when the settings are those the terminal had before the run.
+  bool settings_kept() const;
+  // Waits until kesta's own settings are in force; false if they never are.
+  bool wait_for_own_settings();
+
+  // Gives the terminal a new height, as a window resize would.
+  bool resize(int rows);
+  void hang_up();
+
+ private:
+  [[noreturn]] void run_shell(const terminal_options& options);
+  bool read_report(int* value);
+  bool read_screen(int timeout_ms);
+
+  bool as_job_;
+  int master_ = -1;
+  int slave_ = -1;
+  int reports_[2] = {-1, -1};   // shell to test: kesta's pid, its states
+  int commands_[2] = {-1, -1};  // test to shell: "c" continues the job
+  pid_t leader_ = -1;           // the session leader: the shell, or kesta
+  pid_t kesta_ = -1;
+  bool leader_reaped_ = false;
+  bool kesta_ended_ = false;
+  std::size_t seen_ = 0;
+  struct termios before_;
+  std::string screen_;
+};
+
+#endif  // TESTS_TERMINAL_HARNESS_H_
