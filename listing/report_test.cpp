@@ -535,18 +535,18 @@ TEST_F(ReportTest, ListsSentencesCutAtTheBufferLimit) {
 // last byte it takes), and the end of the file; and paragraph breaks.
 std::string document_of_every_end(std::mt19937& random) {
   static const char* const pieces[] = {
-      "Alpha one.",  "Is it?",          "Yes!",           "Go home etc.",
-      "etc. The end.", "Mr. Smith left.", "Title",        "p. 5 and more.",
-      ". . .",       "3.14 is pi.",     "U.S. Army.",     "the end"};
-  static const char* const gaps[] = {" ",    "  ",         "\n",     "\n\n",
+      "Alpha one.",    "Is it?",          "Yes!",       "Go home etc.",
+      "etc. The end.", "Mr. Smith left.", "Title",      "p. 5 and more.",
+      ". . .",         "3.14 is pi.",     "U.S. Army.", "the end"};
+  static const char* const gaps[] = {" ",        "  ",         "\n",     "\n\n",
                                      "\r\n\r\n", " \t\r\n \n", "\n\n\n", "\t"};
   std::string text;
   int count = 1 + static_cast<int>(random() % 25);
   for (int i = 0; i < count; ++i) {
     if (i > 0) text += gaps[random() % 8];
     if (random() % 12 == 0) {
-      text += std::string(1990 + random() % 20, 'w') +
-              (random() % 2 ? "\n" : ".");
+      text +=
+          std::string(1990 + random() % 20, 'w') + (random() % 2 ? "\n" : ".");
     } else {
       text += pieces[random() % 12];
     }

@@ -41,8 +41,8 @@ int newest_load;
 // it had kept; `block` may be null.
 template <typename entry>
 entry* resize_block(entry* block, std::int32_t capacity) {
-  auto* resized = static_cast<entry*>(
-      std::realloc(block, (static_cast<std::size_t>(capacity) + 2) * sizeof(entry)));
+  std::size_t bytes = (static_cast<std::size_t>(capacity) + 2) * sizeof(entry);
+  auto* resized = static_cast<entry*>(std::realloc(block, bytes));
   if (resized == nullptr) out_of_memory();
   return resized;
 }

@@ -18,8 +18,10 @@ struct loaded_document {
   // Entry k (from 0) is the position after sentence k, so entry 0 is the
   // start. Allocated and grown with the fingerprint array, and kept as long.
   stream_position* positions;
-  int seekable;             // 0: read it from the start (see input_file_can_seek)
-  file_identity identity;   // the file when loading began
+  // 1 when the positions can be sought to: the file can be (see
+  // input_file_can_seek) and every position fits. 0: read it through.
+  int seekable;
+  file_identity identity;  // the file when loading began
 };
 
 // Writes the file's line of the listing header (name padded to name_width),
