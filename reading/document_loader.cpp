@@ -116,7 +116,6 @@ std::int16_t load_document(const char* name, fingerprint** array,
   auto* block = resize_block<fingerprint>(nullptr, capacity);
   auto* positions = resize_block<stream_position>(nullptr, capacity);
   positions[0] = 0;
-  int seekable = input_file_can_seek(file);
 
   std::int32_t k = 1;
   std::int16_t line_feeds;
@@ -140,17 +139,16 @@ std::int16_t load_document(const char* name, fingerprint** array,
       positions = resize_block(positions, capacity);
     }
     block[k] = last_sentence_fingerprint();
-    std::int64_t position = input_file_position(file);
-    // Past 4 GiB a position doesn't fit in its entry: read such a file
-    // through.
-    if (position > UINT32_MAX) seekable = 0;
-    positions[k] = static_cast<stream_position>(position);
+    positions[k] = static_cast<stream_position>(input_file_position(file));
     ++k;
   }
   loaded_document* record = take_load_record();
   record->fingerprints = block;
   record->positions = positions;
-  record->seekable = seekable;
+  // Positions only grow: where the last one fits in an entry, all do. A file
+  // of more than 4 GiB is read through.
+  record->seekable = input_file_can_seek(file) &&
+                     input_file_position(file) <= UINT32_MAX;
   record->identity = input_file_identity(file);
   close_input_file(file);
   last_capacity = capacity;
