@@ -60,8 +60,8 @@ sentence_number read_next_sentence(int which) {
 // so the same bytes follow as when reading on; the scanner's state carried
 // from elsewhere changes only the next sentence's line-feed count, which the
 // first sentence of a range never consults. Sentences passed over by
-// position go unread: the file's identity, checked at the end, stands in
-// for their fingerprints.
+// position go unread: the file's identity, checked at reopening and at the
+// end, stands in for their fingerprints.
 void pass_over_sentences(int which, sentence_number last) {
   listing_file& file = listing[which];
   if (file.read_cursor >= last) return;

@@ -1,4 +1,5 @@
-// reading/document_loader.h - reads a document into its fingerprint array.
+// reading/document_loader.h - reads a document into its fingerprint array,
+// and records where its sentences end for the listing pass.
 #ifndef READING_DOCUMENT_LOADER_H_
 #define READING_DOCUMENT_LOADER_H_
 

@@ -70,10 +70,11 @@ inline int input_file_can_seek(const input_file* file) {
   return file->length > 0;
 }
 
-// Makes the byte at `position` (a position that input_file_position gave on
-// this file) the next one read, and clears the end of file, so that reads
-// go on from there. Within the bytes already in the buffer it reads
-// nothing. The file must be one that can be sought.
+// Makes the byte at `position` (counted as input_file_position counts) the
+// next one read, and clears the end of file, so that reads go on from
+// there. Within the bytes of the buffer load it reads nothing. The file
+// must be one that can be sought; a failed seek ends the run with
+// "Error - file %s couldn't be read".
 void seek_input_file(input_file* file, std::int64_t position);
 
 // The file's device, inode, size and times, taken when it was opened.
