@@ -14,11 +14,19 @@
 
 namespace {
 
-// Stream 0 reads f1, stream 1 f2, each once from start to end.
-input_file* listing_stream[2];
-// Sentences already read from each stream: the next read is sentence
-// read_cursor + 1.
-sentence_number read_cursor[2];
+// A document read again for the listing, forwards only.
+struct listing_file {
+  input_file* stream;
+  // Sentences read or passed over: the next read is sentence read_cursor + 1.
+  sentence_number read_cursor;
+  // The load's record, where the sentences before a range can be passed
+  // over by their positions; null where they are read through.
+  const loaded_document* positions_from;
+  int passed_over;  // 1 once a sentence was passed over unread
+};
+
+// listing[0] reads f1, listing[1] f2.
+listing_file listing[2];
 // The last sentences of f1 and f2 covered by the previous match run.
 sentence_number last1, last2;
 
@@ -28,22 +36,59 @@ sentence_number last1, last2;
               false);
 }
 
-// Reads the next sentence of stream `which` into the sentence buffer and
+// Reads the next sentence of file `which` into the sentence buffer and
 // checks it against the fingerprint loaded for that number, so that a
 // document edited since loading can't put foreign text under our numbers.
 // Returns its line-feed count.
 sentence_number read_next_sentence(int which) {
+  listing_file& file = listing[which];
   sentence_number line_feeds = 0;
-  if (!read_sentence(sentence_buffer, sentence_buffer_size,
-                     listing_stream[which], &line_feeds)) {
+  if (!read_sentence(sentence_buffer, sentence_buffer_size, file.stream,
+                     &line_feeds)) {
     document_changed(which);
   }
   const fingerprint* loaded = which == 0 ? fingerprints1 : fingerprints2;
-  ++read_cursor[which];
-  if (last_sentence_fingerprint() != loaded[read_cursor[which]]) {
+  ++file.read_cursor;
+  if (last_sentence_fingerprint() != loaded[file.read_cursor]) {
     document_changed(which);
   }
   return line_feeds;
+}
+
+// Moves file `which` on to the end of sentence `last`. A seek lands where
+// the loader stood after that sentence, its pushed-back byte not yet read,
+// so the same bytes follow as when reading on; the scanner's state carried
+// from elsewhere changes only the next sentence's line-feed count, which the
+// first sentence of a range never consults. Sentences passed over by
+// position go unread: the file's identity, checked at reopening and at the
+// end, stands in for their fingerprints.
+void pass_over_sentences(int which, sentence_number last) {
+  listing_file& file = listing[which];
+  if (file.read_cursor >= last) return;
+  if (file.positions_from != nullptr) {
+    seek_input_file(file.stream, file.positions_from->positions[last]);
+    file.read_cursor = last;
+    file.passed_over = 1;
+    return;
+  }
+  while (file.read_cursor < last) read_next_sentence(which);
+}
+
+// Lays out sentences first..last of f1 (which = 0) or f2 (which = 1).
+void print_sentence_range(int which, sentence_number first,
+                          sentence_number last) {
+  pass_over_sentences(which, static_cast<sentence_number>(first - 1));
+  sentence_number& read_cursor = listing[which].read_cursor;
+  while (read_cursor < last) {
+    int paragraph = read_cursor >= first;
+    sentence_number line_feeds = read_next_sentence(which);
+    if (!options.one_per_line && line_feeds >= 2 && paragraph) {
+      layout_sentence(nullptr);
+      emit_text("\n");
+    }
+    layout_sentence(sentence_buffer);
+  }
+  layout_sentence(nullptr);
 }
 
 void emit_formatted(const char* format, int first, int second = 0) {
@@ -56,13 +101,22 @@ void emit_formatted(const char* format, int first, int second = 0) {
 
 void open_listing_files() {
   for (int which = 0; which < 2; ++which) {
-    listing_stream[which] = open_input_file(file_name[which]);
-    if (listing_stream[which] == nullptr) {
+    input_file* stream = open_input_file(file_name[which]);
+    if (stream == nullptr) {
       fatal_error("Error - file " + std::string(file_name[which]) +
                       " wasn't found",
                   false);
     }
-    read_cursor[which] = 0;
+    listing[which] = listing_file{stream, 0, nullptr, 0};
+    const loaded_document* loaded =
+        find_loaded_document(which == 0 ? fingerprints1 : fingerprints2);
+    if (loaded != nullptr && loaded->seekable) {
+      // The positions hold only in the file as it was loaded.
+      if (!input_file_unchanged(stream, loaded->identity)) {
+        document_changed(which);
+      }
+      listing[which].positions_from = loaded;
+    }
   }
   last1 = 0;
   last2 = 0;
@@ -118,27 +172,18 @@ void report_match(sentence_number a, sentence_number b, sentence_number c,
   show_status("Computing differences");
 }
 
-void print_sentence_range(int which, sentence_number first,
-                          sentence_number last) {
-  while (read_cursor[which] < first - 1) read_next_sentence(which);
-  while (read_cursor[which] < last) {
-    int paragraph = read_cursor[which] >= first;
-    sentence_number line_feeds = read_next_sentence(which);
-    if (!options.one_per_line && line_feeds >= 2 && paragraph) {
-      layout_sentence(nullptr);
-      emit_text("\n");
-    }
-    layout_sentence(sentence_buffer);
-  }
-  layout_sentence(nullptr);
-}
-
 void close_listing_files() {
   for (int which = 0; which < 2; ++which) {
-    if (listing_stream[which] != nullptr) {
-      close_input_file(listing_stream[which]);
+    listing_file& file = listing[which];
+    if (file.stream == nullptr) continue;
+    // A change since loading that no sentence read has shown may still lie
+    // in a sentence passed over.
+    if (file.passed_over &&
+        !input_file_unchanged(file.stream, file.positions_from->identity)) {
+      document_changed(which);
     }
-    listing_stream[which] = nullptr;
+    close_input_file(file.stream);
+    file.stream = nullptr;
   }
   show_status("");
 }

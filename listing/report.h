@@ -4,7 +4,9 @@
 
 #include "run/run_state.h"
 
-// Opens f1 and f2 again for the listing pass.
+// Opens f1 and f2 again for the listing pass. A file that can be sought
+// must still be the one loaded (its device, inode, size and times); one
+// that isn't ends the run.
 void open_listing_files();
 
 // Takes the match run a..c of f1 = b..d of f2 (empty when c = a - 1 and
@@ -14,11 +16,9 @@ void open_listing_files();
 void report_match(sentence_number a, sentence_number b, sentence_number c,
                   sentence_number d);
 
-// Lays out sentences first..last of f1 (which = 0) or f2 (which = 1).
-void print_sentence_range(int which, sentence_number first,
-                          sentence_number last);
-
-// Closes both listing files and clears the status line.
+// Closes both listing files and clears the status line. A file whose
+// unlisted sentences were passed over by position, unread, must still be
+// the one loaded; one that isn't ends the run.
 void close_listing_files();
 
 #endif  // LISTING_REPORT_H_

@@ -1,6 +1,7 @@
 // listing/report_test.cpp - the entries of the listing for given match runs,
-// with the sentences read again from real files, and the listing pass's
-// checks that the documents are still the ones loaded.
+// with the sentences read again from real files (gone to by position where
+// the file can be sought), and the listing pass's checks that the documents
+// are still the ones loaded.
 #include "listing/report.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -35,6 +39,59 @@ void write_document(const std::string& path, const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::fclose(file);
 }
+
+// A document that reports a length of 0, as those under /proc do, and so is
+// read from its start: the environment of a child process (/proc/PID/
+// environ) that holds one entry, "D=" and the text, and a 0 byte after it.
+class zero_length_document {
+ public:
+  explicit zero_length_document(const std::string& text) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) std::abort();
+    pid_ = fork();
+    if (pid_ < 0) std::abort();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[0]);
+      close(in[1]);
+      close(out[0]);
+      close(out[1]);
+      std::string entry = "D=" + text;
+      char* const argv[] = {const_cast<char*>("cat"), nullptr};
+      char* const envp[] = {&entry[0], nullptr};
+      execve("/bin/cat", argv, envp);
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    input_ = in[1];
+    // Once cat echoes a line, it runs with its environment in place.
+    char echoed[2];
+    if (write(input_, "x\n", 2) != 2 || read(out[0], echoed, 2) != 2) {
+      std::abort();
+    }
+    close(out[0]);
+    path_ = "/proc/" + std::to_string(pid_) + "/environ";
+  }
+  ~zero_length_document() {
+    close(input_);  // cat ends at the end of its input
+    waitpid(pid_, nullptr, 0);
+  }
+  zero_length_document(const zero_length_document&) = delete;
+  zero_length_document& operator=(const zero_length_document&) = delete;
+
+  const char* path() const { return path_.c_str(); }
+  // The bytes it holds.
+  static std::string bytes_of(const std::string& text) {
+    return "D=" + text + std::string(1, '\0');
+  }
+
+ private:
+  pid_t pid_;
+  int input_;
+  std::string path_;
+};
 
 class ReportTest : public testing::Test {
  protected:
@@ -72,9 +129,16 @@ class ReportTest : public testing::Test {
   // Writes both documents and loads them as the run does, the file lines
   // kept out of the listing.
   void load(const std::string& f1, const std::string& f2) {
-    release_fingerprints();
     write_document(path_[0], f1);
     write_document(path_[1], f2);
+    load_files(path_[0].c_str(), path_[1].c_str());
+  }
+
+  // Loads the two files named as f1 and f2.
+  void load_files(const char* name1, const char* name2) {
+    release_fingerprints();
+    file_name[0] = name1;
+    file_name[1] = name2;
     reset_sentence_scanner();
     stdout_capture header;
     n1 = load_document(file_name[0], &fingerprints1, 6);
@@ -327,9 +391,115 @@ TEST_F(ReportDeathTest, DocumentChangedSinceLoading) {
 
 TEST_F(ReportDeathTest, FingerprintsThatDontMatchTheFile) {
   load(five1, five2);
-  fingerprints2[4] ^= 1;  // "Delta four." as if it had been read otherwise
+  fingerprints2[5] ^= 1;  // "Zeta six." as if it had been read otherwise
   EXPECT_EXIT(report(five_runs), testing::ExitedWithCode(1),
               "Error - file .*/f2\\.txt changed during the comparison");
+}
+
+// The sentences before a listed range are gone past by position, unread,
+// where the file can be sought; a file that reports a length of 0 is read
+// through them, each checked against its fingerprint, as before.
+TEST_F(ReportDeathTest, PassesOverUnlistedSentencesUnreadWhereItSeeks) {
+  load(five1, five2);
+  fingerprints2[4] ^= 1;  // "Delta four.", which no entry lists
+  EXPECT_EQ(as_file_bytes("\n"
+                          "Deleted sentence 2\n"
+                          "   Beta two.\n"
+                          "\n"
+                          "Inserted after sentence 3\n"
+                          "   New text here.\n"
+                          "\n"
+                          "Changed sentence 5\n"
+                          "   Epsilon five.\n"
+                          "To\n"
+                          "   Zeta six.\n"),
+            report(five_runs));
+
+  zero_length_document read1(five1), read2(five2);
+  load_files(read1.path(), read2.path());
+  ASSERT_EQ(5, n2);
+  fingerprints2[4] ^= 1;
+  EXPECT_EXIT(report(five_runs), testing::ExitedWithCode(1),
+              "Error - file /proc/.*/environ changed during the comparison");
+}
+
+// Where sentences are passed over unread, the file's identity vouches for
+// them: a change that no sentence read shows is caught by the file's
+// device, inode, size and times, at reopening or at the end of the listing.
+// A file read through every sentence up to its last listed one needs only
+// the fingerprints, as before.
+TEST_F(ReportDeathTest, CatchesAChangeThatNoSentenceReadShows) {
+  enum moment { before_listing, during_listing };
+  enum change_kind { rewritten, touched, grown };
+  static const struct {
+    const char* name;
+    int which;
+    moment when;
+    change_kind change;
+    std::vector<match_run> runs;
+    int caught;
+  } cases[] = {
+      // five_runs pass over sentences 1, 3 and 4 of f1 and 1, 2 and 4 of f2.
+      {"a sentence passed over, rewritten to the same length", 1,
+       before_listing, rewritten, five_runs, 1},
+      {"only the times changed", 0, before_listing, touched, five_runs, 1},
+      {"a sentence passed over, rewritten while listing", 0, during_listing,
+       rewritten, five_runs, 1},
+      {"touched while listing", 1, during_listing, touched, five_runs, 1},
+      {"grown at its end while listing", 0, during_listing, grown, five_runs,
+       1},
+      // Every sentence listed: nothing is passed over.
+      {"grown at its end while listed through", 0, during_listing, grown,
+       {{1, 1, 0, 0}, {6, 6, 5, 5}}, 0},
+  };
+  const char* const rewritten_text[2] = {
+      "Alpha one.  Beta two.  Gamma THREE.  Delta four.  Epsilon five.\n",
+      "Alpha one.  Gamma three.  New text here.  Delta FOUR.  Zeta six.\n"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(five1, five2);
+    const std::string path = path_[c.which];
+    auto change = [&] {
+      if (c.change == rewritten) {
+        write_document(path, rewritten_text[c.which]);
+      } else if (c.change == grown) {
+        std::FILE* file = std::fopen(path.c_str(), "ab");
+        std::fputs("More text.\n", file);
+        std::fclose(file);
+      }
+      if (c.change != grown) {
+        // A time the loader can't have seen, whatever the clock's grain.
+        timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+        utimensat(AT_FDCWD, path.c_str(), times, 0);
+      }
+    };
+    std::string pattern = std::string("Error - file .*/f") +
+                          (c.which == 0 ? "1" : "2") +
+                          "\\.txt changed during the comparison";
+    EXPECT_EXIT(
+        {
+          stdout_capture capture;
+          if (c.when == before_listing) {
+            change();
+            open_listing_files();  // where it must be caught
+            std::exit(0);
+          }
+          open_listing_files();
+          for (std::size_t i = 0; i < c.runs.size(); ++i) {
+            // Between the entries that pass over sentences of f1 (before
+            // run 1) and those that pass over sentences of f2 (before the
+            // last).
+            if (c.when == during_listing && i == 2) change();
+            const match_run& r = c.runs[i];
+            report_match(r.a, r.b, r.c, r.d);
+          }
+          if (c.when == during_listing && c.runs.size() <= 2) change();
+          close_listing_files();
+          capture.finish();
+          std::exit(0);
+        },
+        testing::ExitedWithCode(c.caught), c.caught ? pattern.c_str() : "");
+  }
 }
 
 TEST_F(ReportTest, ListsSentencesCutAtTheBufferLimit) {
@@ -357,6 +527,84 @@ TEST_F(ReportTest, ListsSentencesCutAtTheBufferLimit) {
                           "   " + a501 + ".\n"
                           "   etc.  The end\n"),
             report({{1, 1, 0, 0}, {5, 6, 4, 5}}));
+}
+
+// Documents with every way the scanner ends a sentence: a mark and the
+// blank after it, an abbreviation whose blank is dropped before a capital
+// or an empty line, an empty line, the buffer limit (with a line feed as the
+// last byte it takes), and the end of the file; and paragraph breaks.
+std::string document_of_every_end(std::mt19937& random) {
+  static const char* const pieces[] = {
+      "Alpha one.",    "Is it?",          "Yes!",       "Go home etc.",
+      "etc. The end.", "Mr. Smith left.", "Title",      "p. 5 and more.",
+      ". . .",         "3.14 is pi.",     "U.S. Army.", "the end"};
+  static const char* const gaps[] = {" ",        "  ",         "\n",     "\n\n",
+                                     "\r\n\r\n", " \t\r\n \n", "\n\n\n", "\t"};
+  std::string text;
+  int count = 1 + static_cast<int>(random() % 25);
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) text += gaps[random() % 8];
+    if (random() % 12 == 0) {
+      text +=
+          std::string(1990 + random() % 20, 'w') + (random() % 2 ? "\n" : ".");
+    } else {
+      text += pieces[random() % 12];
+    }
+  }
+  if (random() % 2) text += "\n";
+  return text;
+}
+
+// Runs in file order, with gaps of 0 to 2 sentences between them, the
+// last one empty at the end of both files.
+std::vector<match_run> random_runs(int count1, int count2,
+                                   std::mt19937& random) {
+  std::vector<match_run> runs;
+  int last1 = 0, last2 = 0;
+  for (;;) {
+    int a = last1 + 1 + static_cast<int>(random() % 3);
+    int b = last2 + 1 + static_cast<int>(random() % 3);
+    int length = static_cast<int>(random() % 4);
+    if (a + length - 1 > count1 || b + length - 1 > count2) break;
+    last1 = a + length - 1;
+    last2 = b + length - 1;
+    runs.push_back({static_cast<sentence_number>(a),
+                    static_cast<sentence_number>(b),
+                    static_cast<sentence_number>(last1),
+                    static_cast<sentence_number>(last2)});
+  }
+  runs.push_back({static_cast<sentence_number>(count1 + 1),
+                  static_cast<sentence_number>(count2 + 1),
+                  static_cast<sentence_number>(count1),
+                  static_cast<sentence_number>(count2)});
+  return runs;
+}
+
+// Going to the first sentence of a range by its position gives the
+// listing that reading through the sentences before it gives, under every
+// option: the same sentences, and the same paragraph breaks inside ranges.
+TEST_F(ReportTest, SeekingListsWhatReadingThroughLists) {
+  std::mt19937 random(1602);
+  for (int round = 0; round < 96; ++round) {
+    options = run_options{round % 2, (round / 2) % 2, (round / 4) % 2};
+    const std::string text1 = document_of_every_end(random);
+    const std::string text2 = document_of_every_end(random);
+    zero_length_document read1(text1), read2(text2);
+    load_files(read1.path(), read2.path());
+    const int count1 = n1, count2 = n2;
+    const std::vector<match_run> runs = random_runs(count1, count2, random);
+    const std::string read_through = report(runs);
+
+    load(zero_length_document::bytes_of(text1),
+         zero_length_document::bytes_of(text2));
+    ASSERT_EQ(count1, n1);
+    ASSERT_EQ(count2, n2);
+    SCOPED_TRACE(testing::Message()
+                 << "round " << round << ": -a " << options.list_all
+                 << ", -o " << options.one_per_line << ", -e "
+                 << options.empty_lines_ignored);
+    ASSERT_EQ(read_through, report(runs));
+  }
 }
 
 struct random_sentence {

@@ -2,7 +2,7 @@
 // into its array of fingerprints, and writes its line of the listing header.
 #include "reading/document_loader.h"
 
-
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -29,8 +29,33 @@ constexpr std::size_t max_padding = 40;
 std::int16_t reader_poll_counter;
 std::int32_t last_capacity;
 
+// The last two loads: a run loads f1 and then f2; tests load many pairs.
+loaded_document loads[2];
+int newest_load;
+
 [[noreturn]] void out_of_memory() {
   fatal_error("Error - not enough memory to process these files", false);
+}
+
+// A block of capacity + 2 entries (entries 0 to capacity + 1), the entries
+// it had kept; `block` may be null.
+template <typename entry>
+entry* resize_block(entry* block, std::int32_t capacity) {
+  std::size_t bytes = (static_cast<std::size_t>(capacity) + 2) * sizeof(entry);
+  auto* resized = static_cast<entry*>(std::realloc(block, bytes));
+  if (resized == nullptr) out_of_memory();
+  return resized;
+}
+
+// Takes the older record for a new load. A run never loads a third
+// document; a test that does has given back that load's fingerprints, and
+// its positions go with them.
+loaded_document* take_load_record() {
+  newest_load ^= 1;
+  loaded_document* record = &loads[newest_load];
+  std::free(record->positions);
+  *record = loaded_document{};
+  return record;
 }
 
 // "   name  length  m-dd-yy  h:mmx": the year as years since 1900 (105 for
@@ -88,9 +113,9 @@ std::int16_t load_document(const char* name, fingerprint** array,
   show_status(("Reading file " + std::string(name)).c_str());
 
   std::int32_t capacity = first_capacity;
-  auto* block = static_cast<fingerprint*>(
-      std::malloc((capacity + 2) * sizeof(fingerprint)));
-  if (block == nullptr) out_of_memory();
+  auto* block = resize_block<fingerprint>(nullptr, capacity);
+  auto* positions = resize_block<stream_position>(nullptr, capacity);
+  positions[0] = 0;
 
   std::int32_t k = 1;
   std::int16_t line_feeds;
@@ -110,18 +135,35 @@ std::int16_t load_document(const char* name, fingerprint** array,
     if (k >= capacity && capacity < max_sentences) {
       capacity = estimate_sentence_capacity(
           length, input_file_position(file), k);
-      auto* grown = static_cast<fingerprint*>(
-          std::realloc(block, (capacity + 2) * sizeof(fingerprint)));
-      if (grown == nullptr) out_of_memory();
-      block = grown;
+      block = resize_block(block, capacity);
+      positions = resize_block(positions, capacity);
     }
     block[k] = last_sentence_fingerprint();
+    positions[k] = static_cast<stream_position>(input_file_position(file));
     ++k;
   }
+  loaded_document* record = take_load_record();
+  record->fingerprints = block;
+  record->positions = positions;
+  // Positions only grow: where the last one fits in an entry, all do. A file
+  // of more than 4 GiB is read through.
+  record->seekable = input_file_can_seek(file) &&
+                     input_file_position(file) <= UINT32_MAX;
+  record->identity = input_file_identity(file);
   close_input_file(file);
   last_capacity = capacity;
   *array = block;
   return static_cast<std::int16_t>(k - 1);
+}
+
+const loaded_document* find_loaded_document(const fingerprint* fingerprints) {
+  for (int age = 0; age < 2; ++age) {
+    const loaded_document& record = loads[newest_load ^ age];
+    if (record.fingerprints == fingerprints && fingerprints != nullptr) {
+      return &record;
+    }
+  }
+  return nullptr;
 }
 
 

@@ -1,5 +1,6 @@
 // reading/document_loader_test.cpp - the file line, the fingerprint array and
-// its growth, the sentence limit and the loader's errors.
+// its growth, the positions recorded for the listing pass, the sentence
+// limit and the loader's errors.
 #include "reading/document_loader.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,15 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <vector>
 
 #include "listing/console/console_fake.h"
 #include "listing/standard_output.h"
 #include "reading/abbreviations.h"
+#include "reading/input_file.h"
 #include "reading/sentence_scanner.h"
 #include "reading/test_files.h"
+#include "run/run_state.h"
 
 namespace {
 
@@ -263,6 +267,164 @@ TEST_F(DocumentLoaderTest, PollsOncePer252SentencesAcrossFiles) {
   fake_console_reset();
   load("504");
   EXPECT_EQ(2, fake_console_polls());
+}
+
+TEST_F(DocumentLoaderTest, RecordsThePositionAfterEverySentence) {
+  // "a. " 3000 times: sentence k ends with the period at 3k - 2, and the
+  // blank after it is pushed back. The positions grow with the array.
+  make_file("3000", sentences_of_a(3000));
+  load("3000");
+  ASSERT_EQ(3000, count_);
+  const loaded_document* record = find_loaded_document(array_);
+  ASSERT_NE(nullptr, record);
+  EXPECT_EQ(array_, record->fingerprints);
+  EXPECT_EQ(1, record->seekable);
+  EXPECT_EQ(9000, record->identity.size);
+  EXPECT_EQ(0u, record->positions[0]);
+  int wrong = 0;
+  for (int k = 1; k <= count_; ++k) {
+    wrong += record->positions[k] != static_cast<stream_position>(3 * k - 1);
+  }
+  EXPECT_EQ(0, wrong);
+}
+
+// The listing reads files that can't be sought from the start, as it must.
+TEST_F(DocumentLoaderTest, MarksFilesThatCantBeSought) {
+  static const struct {
+    const char* name;
+    int seekable;
+  } cases[] = {
+      {"text.txt", 1},
+      {"/proc/self/status", 0},  // a length of 0, yet sentences
+      {"/dev/null", 0},
+  };
+  make_file("text.txt", "Some text. More.");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(c.name);
+    const loaded_document* record = find_loaded_document(array_);
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(c.seekable, record->seekable);
+  }
+}
+
+TEST_F(DocumentLoaderTest, KeepsTheRecordsOfTheLastTwoLoads) {
+  make_file("one", "One.");
+  make_file("two", "Two. Two.");
+  make_file("three", "Three. Three. Three.");
+  fingerprint* arrays[3] = {};
+  standard_output_of([&] {
+    load_document("one", &arrays[0], 0);
+    load_document("two", &arrays[1], 0);
+  });
+  ASSERT_NE(nullptr, find_loaded_document(arrays[0]));
+  ASSERT_NE(nullptr, find_loaded_document(arrays[1]));
+  EXPECT_EQ(4, find_loaded_document(arrays[0])->identity.size);
+  EXPECT_EQ(9, find_loaded_document(arrays[1])->identity.size);
+  standard_output_of([&] { load_document("three", &arrays[2], 0); });
+  EXPECT_EQ(nullptr, find_loaded_document(arrays[0]));
+  ASSERT_NE(nullptr, find_loaded_document(arrays[1]));
+  ASSERT_NE(nullptr, find_loaded_document(arrays[2]));
+  EXPECT_EQ(20, find_loaded_document(arrays[2])->identity.size);
+  EXPECT_EQ(nullptr, find_loaded_document(nullptr));
+  for (fingerprint* array : arrays) std::free(array);
+}
+
+// Reading on from the position recorded after sentence k - 1 gives sentence
+// k and stops where the loader stopped after it, whatever the scanner read
+// before: a pushed-back byte (a blank after a mark, the byte after an
+// abbreviation's dropped blank, the line feed of an empty line) is read
+// again. The scanner's state carried over from other reading only feeds
+// that sentence's line-feed count, and the previous significant byte, which
+// its first text byte overwrites; the sentence after it reads as when
+// reading straight through.
+TEST_F(DocumentLoaderTest, ReadingOnFromARecordedPositionGivesTheNextSentence) {
+  const std::string cut = std::string(2500, 'a') + ".\n\n" +
+                          std::string(1998, 'b') + "\n\nc.\n" +
+                          std::string(1998, 'd') + "\n";
+  const std::string paragraphs =
+      "Title\n\nBody text\n \t\r\n\n\nMore text.\r\n\r\nThen. \n\nEnd\n\n\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    int empty_lines_ignored;
+  } documents[] = {
+      {"marks and the blanks after them", "One. Two?\tThree!\r\nFour.  Five",
+       0},
+      {"abbreviations",
+       "Go home etc. The end.  Ask etc.\n\nNext one.\nSee Mr. Smith etc.\tThen"
+       " p. 5 etc.\n",
+       0},
+      {"empty lines", paragraphs, 0},
+      {"empty lines with -e", paragraphs, 1},
+      {"the buffer limit", cut, 0},
+      {"the buffer limit with -e", cut, 1},
+      {"lone marks", ". . .\n\n! ?\n\n\n.", 0},
+  };
+  // Reading a sentence of each leaves the scanner in another state: its
+  // current byte a line feed (also pushed back), a mark, the end of file, a
+  // line feed stored at the buffer limit.
+  const std::string carried_by[] = {
+      "", "Para\n\nMore", "Text. End.", "x", std::string(1998, 'e') + "\nf"};
+  for (const auto& d : documents) {
+    SCOPED_TRACE(d.name);
+    options.empty_lines_ignored = d.empty_lines_ignored;
+    make_file("doc.txt", d.bytes);
+    load("doc.txt");
+    ASSERT_GT(count_, 2);
+    const loaded_document* record = find_loaded_document(array_);
+    ASSERT_NE(nullptr, record);
+    ASSERT_EQ(1, record->seekable);
+    char buffer[sentence_buffer_size];
+    std::int16_t line_feeds = 0;
+
+    // Straight through, from a fresh scanner, as the loader read it.
+    std::vector<std::int16_t> straight(count_ + 1);
+    reset_sentence_scanner();
+    input_file* file = open_input_file("doc.txt");
+    ASSERT_NE(nullptr, file);
+    for (int k = 1; k <= count_; ++k) {
+      ASSERT_EQ(1, read_sentence(buffer, sentence_buffer_size, file,
+                                 &straight[k]));
+      ASSERT_EQ(array_[k], last_sentence_fingerprint()) << k;
+      ASSERT_EQ(record->positions[k], input_file_position(file)) << k;
+    }
+    close_input_file(file);
+
+    for (const std::string& other : carried_by) {
+      SCOPED_TRACE(testing::Message() << "after reading " << other.size()
+                                      << " bytes elsewhere");
+      dir_.write("carried.txt", other);
+      for (int k = 1; k <= count_; ++k) {
+        reset_sentence_scanner();
+        input_file* elsewhere = open_input_file("carried.txt");
+        ASSERT_NE(nullptr, elsewhere);
+        read_sentence(buffer, sentence_buffer_size, elsewhere, &line_feeds);
+        close_input_file(elsewhere);
+
+        file = open_input_file("doc.txt");
+        ASSERT_NE(nullptr, file);
+        seek_input_file(file, record->positions[k - 1]);
+        ASSERT_EQ(1, read_sentence(buffer, sentence_buffer_size, file,
+                                   &line_feeds));
+        EXPECT_EQ(array_[k], last_sentence_fingerprint()) << k;
+        EXPECT_EQ(record->positions[k], input_file_position(file)) << k;
+        if (k < count_) {
+          ASSERT_EQ(1, read_sentence(buffer, sentence_buffer_size, file,
+                                     &line_feeds));
+          EXPECT_EQ(array_[k + 1], last_sentence_fingerprint()) << k + 1;
+          EXPECT_EQ(straight[k + 1], line_feeds) << k + 1;
+          EXPECT_EQ(record->positions[k + 1], input_file_position(file))
+              << k + 1;
+        } else {
+          EXPECT_EQ(0, read_sentence(buffer, sentence_buffer_size, file,
+                                     &line_feeds));
+        }
+        close_input_file(file);
+      }
+    }
+  }
+  options = run_options{};
 }
 
 using DocumentLoaderDeathTest = DocumentLoaderTest;

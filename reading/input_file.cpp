@@ -11,6 +11,19 @@
 
 #include "run/fatal_error.h"
 
+namespace {
+
+file_identity identity_of(const struct stat& info) {
+  return {info.st_dev, info.st_ino, static_cast<std::int64_t>(info.st_size),
+          info.st_mtim, info.st_ctim};
+}
+
+bool same_time(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
 input_file* open_input_file(const char* name) {
   // Without O_NONBLOCK, opening a FIFO would wait for a writer.
   int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -38,7 +51,7 @@ input_file* open_input_file(const char* name) {
   file->end = file->buffer;
   file->buffer_offset = 0;
   file->length = S_ISREG(info.st_mode) ? info.st_size : 0;
-  file->modified = info.st_mtime;
+  file->opened = identity_of(info);
   file->ended = 0;
   return file;
 }
@@ -66,12 +79,40 @@ int refill_input_file(input_file* file) {
   return *file->next++;
 }
 
+void seek_input_file(input_file* file, std::int64_t position) {
+  file->ended = 0;
+  // The descriptor stands at the end of the buffer load, so a position
+  // within the load needs no system call.
+  if (position >= file->buffer_offset &&
+      position <= file->buffer_offset + (file->end - file->buffer)) {
+    file->next = file->buffer + (position - file->buffer_offset);
+    return;
+  }
+  if (lseek(file->fd, static_cast<off_t>(position), SEEK_SET) < 0) {
+    fatal_error("Error - file " + std::string(file->name) + " couldn't be read",
+                false);
+  }
+  file->buffer_offset = position;
+  file->next = file->buffer;
+  file->end = file->buffer;
+}
+
+int input_file_unchanged(const input_file* file, const file_identity& seen) {
+  struct stat info;
+  if (fstat(file->fd, &info) != 0) return 0;
+  file_identity now = identity_of(info);
+  return now.device == seen.device && now.inode == seen.inode &&
+         now.size == seen.size && same_time(now.modified, seen.modified) &&
+         same_time(now.changed, seen.changed);
+}
+
 std::int64_t input_file_length(const input_file* file) {
   return file->length;
 }
 
 int input_file_modification_time(const input_file* file, std::tm* time) {
-  return localtime_r(&file->modified, time) != nullptr;
+  std::time_t modified = file->opened.modified.tv_sec;
+  return localtime_r(&modified, time) != nullptr;
 }
 
 void close_input_file(input_file* file) {

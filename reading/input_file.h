@@ -1,12 +1,23 @@
 // reading/input_file.h - documents read as raw bytes through an 8192-byte
-// buffer, with one byte of push-back.
+// buffer, with one byte of push-back, and sought again where they can be.
 #ifndef READING_INPUT_FILE_H_
 #define READING_INPUT_FILE_H_
 
 #include <cstdint>
 #include <ctime>
+#include <sys/types.h>
 
 constexpr int input_buffer_size = 8192;
+
+// What the file system says of a file without reading it. A write through
+// the file system moves the change time, to the file system's granularity.
+struct file_identity {
+  dev_t device;
+  ino_t inode;
+  std::int64_t size;
+  timespec modified;  // time of last change of the contents
+  timespec changed;   // time of last change of the contents or attributes
+};
 
 struct input_file {
   int fd;                            // open descriptor
@@ -15,7 +26,7 @@ struct input_file {
   unsigned char* end;                // one past the last valid byte of buffer
   std::int64_t buffer_offset;        // file offset of buffer[0]
   std::int64_t length;               // bytes, taken when opened (0 if unknown)
-  std::time_t modified;              // time of last change, taken when opened
+  file_identity opened;              // taken when opened
   int ended;                         // 1 once a read met the end: no more reads
   unsigned char buffer[input_buffer_size];
 };
@@ -46,10 +57,34 @@ inline void unread_byte(input_file* file, int c) {
 // The file's length in bytes when it was opened.
 std::int64_t input_file_length(const input_file* file);
 
-// Bytes consumed so far, not counting a pushed-back byte.
+// Bytes consumed so far, not counting a pushed-back byte: seeking there
+// makes a pushed-back byte the next one read again.
 inline std::int64_t input_file_position(const input_file* file) {
   return file->buffer_offset + (file->next - file->buffer);
 }
+
+// 1 when the file can be sought: a regular file that reports a length.
+// Character devices, and files that report 0 (those under /proc), are read
+// only from start to end.
+inline int input_file_can_seek(const input_file* file) {
+  return file->length > 0;
+}
+
+// Makes the byte at `position` (counted as input_file_position counts) the
+// next one read, and clears the end of file, so that reads go on from
+// there. Within the bytes of the buffer load it reads nothing. The file
+// must be one that can be sought; a failed seek ends the run with
+// "Error - file %s couldn't be read".
+void seek_input_file(input_file* file, std::int64_t position);
+
+// The file's device, inode, size and times, taken when it was opened.
+inline const file_identity& input_file_identity(const input_file* file) {
+  return file->opened;
+}
+
+// 1 when the open file is, as it stands now, the one that `seen` describes:
+// the same device, inode, size, and times of change to the nanosecond.
+int input_file_unchanged(const input_file* file, const file_identity& seen);
 
 // Stores the file's time of last change, as local time, in *time.
 // Returns 1, or 0 when it can't be had.

@@ -1,9 +1,11 @@
 // reading/input_file_test.cpp - the document stream: bytes across buffer
-// loads, push-back, position, the end, and which files it opens.
+// loads, push-back, position, seeking, the end, the file's identity, and
+// which files it opens.
 #include "reading/input_file.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -54,6 +56,146 @@ TEST(InputFileTest, StaysAtTheEnd) {
   EXPECT_EQ(-1, read_byte(file));
   dir.write("f", "abcd");
   EXPECT_EQ(-1, read_byte(file));
+  close_input_file(file);
+}
+
+TEST(InputFileTest, SeeksToPositionsItGave) {
+  temp_dir dir;
+  std::string bytes;
+  for (int i = 0; i < 3 * input_buffer_size + 5; ++i) {
+    bytes += static_cast<char>((i * 11 + i / 256) & 0xFF);
+  }
+  input_file* file = open_input_file(dir.write("f", bytes).c_str());
+  ASSERT_NE(nullptr, file);
+  ASSERT_EQ(1, input_file_can_seek(file));
+  // Back into an earlier load, on within the load being read, into a later
+  // load, to the very end and back to the start, reading a few bytes after
+  // each: the next byte is the one at the position.
+  const std::int64_t size = static_cast<std::int64_t>(bytes.size());
+  static const std::int64_t targets[] = {0,    1,    8191, 8192, 8193, 100,
+                                         9000, 9001, 9000, 20000, 24580,
+                                         24575, 24576, 24577, 3, 24581};
+  for (std::int64_t target : targets) {
+    SCOPED_TRACE(target);
+    seek_input_file(file, target);
+    EXPECT_EQ(target, input_file_position(file));
+    for (std::int64_t i = target; i < target + 3 && i < size; ++i) {
+      ASSERT_EQ(static_cast<unsigned char>(bytes[i]), read_byte(file)) << i;
+    }
+    if (target + 3 > size) {
+      EXPECT_EQ(-1, read_byte(file));
+    }
+  }
+  // A pushed-back byte is not consumed: its position is where it is read
+  // again.
+  seek_input_file(file, 8190);
+  int c = read_byte(file);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[8190]), c);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[8191]), read_byte(file));
+  c = read_byte(file);  // the first byte of the next load
+  unread_byte(file, c);
+  std::int64_t at = input_file_position(file);
+  EXPECT_EQ(8192, at);
+  seek_input_file(file, 0);
+  seek_input_file(file, at);
+  EXPECT_EQ(c, read_byte(file));
+  close_input_file(file);
+}
+
+// After a seek the end is behind it again: reads go on from the position,
+// whether it lies in the bytes already read or not.
+TEST(InputFileTest, SeekingClearsTheEnd) {
+  temp_dir dir;
+  std::string path = dir.write("f", "ab");
+  input_file* file = open_input_file(path.c_str());
+  ASSERT_NE(nullptr, file);
+  EXPECT_EQ('a', read_byte(file));
+  EXPECT_EQ('b', read_byte(file));
+  EXPECT_EQ(-1, read_byte(file));
+  std::FILE* more = std::fopen(path.c_str(), "ab");
+  ASSERT_NE(nullptr, more);
+  std::fputs("cd", more);
+  std::fclose(more);
+  EXPECT_EQ(-1, read_byte(file));  // the end stays until a seek
+  seek_input_file(file, 2);  // where the buffer stands: no system call
+  EXPECT_EQ('c', read_byte(file));
+  EXPECT_EQ('d', read_byte(file));
+  EXPECT_EQ(-1, read_byte(file));
+  seek_input_file(file, 1);  // behind the buffer
+  EXPECT_EQ('b', read_byte(file));
+  EXPECT_EQ('c', read_byte(file));
+  close_input_file(file);
+}
+
+TEST(InputFileTest, SeeksOnlyRegularFilesThatReportALength) {
+  temp_dir dir;
+  static const struct {
+    std::string name;
+    int can_seek;
+  } cases[] = {
+      {dir.write("text", "Some text."), 1},
+      {dir.write("empty", ""), 0},
+      {"/dev/null", 0},           // a character device
+      {"/proc/self/status", 0},   // reports a length of 0, yet holds text
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    input_file* file = open_input_file(c.name.c_str());
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ(c.can_seek, input_file_can_seek(file));
+    close_input_file(file);
+  }
+}
+
+TEST(InputFileTest, TellsWhetherTheFileIsStillTheOneSeen) {
+  temp_dir dir;
+  std::string path = dir.write("f", "Some text.");
+  input_file* file = open_input_file(path.c_str());
+  ASSERT_NE(nullptr, file);
+  const file_identity seen = input_file_identity(file);
+  EXPECT_EQ(10, seen.size);
+  EXPECT_EQ(1, input_file_unchanged(file, seen));
+  // Each field counts, the times to the nanosecond.
+  static const struct {
+    const char* field;
+    void (*change)(file_identity*);
+  } fields[] = {
+      {"device", [](file_identity* i) { ++i->device; }},
+      {"inode", [](file_identity* i) { ++i->inode; }},
+      {"size", [](file_identity* i) { ++i->size; }},
+      {"modified, seconds", [](file_identity* i) { ++i->modified.tv_sec; }},
+      {"modified, nanoseconds",
+       [](file_identity* i) { i->modified.tv_nsec ^= 1; }},
+      {"changed, seconds", [](file_identity* i) { ++i->changed.tv_sec; }},
+      {"changed, nanoseconds",
+       [](file_identity* i) { i->changed.tv_nsec ^= 1; }},
+  };
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.field);
+    file_identity other = seen;
+    f.change(&other);
+    EXPECT_EQ(0, input_file_unchanged(file, other));
+  }
+
+  // The same bytes written again under other times.
+  dir.write("f", "Some text.");
+  timespec times[2] = {{1000000000, 5}, {1000000000, 5}};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0));
+  EXPECT_EQ(0, input_file_unchanged(file, seen));
+  close_input_file(file);
+
+  // Another file of the same bytes and times put in its place: the name
+  // now opens another inode.
+  file = open_input_file(path.c_str());
+  ASSERT_NE(nullptr, file);
+  const file_identity before = input_file_identity(file);
+  close_input_file(file);
+  std::string other = dir.write("g", "Some text.");
+  ASSERT_EQ(0, utimensat(AT_FDCWD, other.c_str(), times, 0));
+  ASSERT_EQ(0, std::rename(other.c_str(), path.c_str()));
+  file = open_input_file(path.c_str());
+  ASSERT_NE(nullptr, file);
+  EXPECT_EQ(0, input_file_unchanged(file, before));
   close_input_file(file);
 }
 
