@@ -17,9 +17,12 @@ constexpr std::int16_t start_count = 3;  // the header's lines are on screen
 constexpr std::int16_t scroll_count = -16300;  // "s": no prompt for ages
 constexpr int screen_columns = 80;
 
+// One literal, so that the source shows the prompt line as the screen does;
+// the formatter would split it.
+// clang-format off
 const char prompt_text[] =
-    "\r\n   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - any "
-    "key pauses ";
+    "\r\n   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - any key pauses ";
+// clang-format on
 
 int normal_attribute = 0x07;
 int prompt_attribute = 0x70;
