@@ -4,10 +4,10 @@
 #include "fuzz/quiet_console.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include "listing/console/console.h"
+#include "listing/console/formatted_text.h"
 
 namespace {
 std::string shown;  // console text since the last line end
@@ -37,12 +37,11 @@ void console_write(const char* text) {
 }
 
 void console_print(const char* format, ...) {
-  char text[512];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  formatted_text text(format, args);
   va_end(args);
-  console_write(text);
+  console_write(text.text());
 }
 
 void console_flush() {}

@@ -4,13 +4,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <unistd.h>
 
 #include "listing/console/console.h"
+#include "listing/console/formatted_text.h"
 #include "run/fatal_error.h"
 
 namespace {
@@ -116,24 +115,10 @@ void write_standard_output(const char* text) {
 void print_standard_output(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  char small[256];
-  int n = std::vsnprintf(small, sizeof small, format, args);
+  formatted_text text(format, args);
   va_end(args);
-  if (n < 0) {
-    va_end(copy);
-    output_failed();
-  }
-  if (static_cast<std::size_t>(n) < sizeof small) {
-    va_end(copy);
-    put_translated(small, static_cast<std::size_t>(n), 1);
-    return;
-  }
-  std::string large(static_cast<std::size_t>(n) + 1, '\0');
-  std::vsnprintf(&large[0], large.size(), format, copy);
-  va_end(copy);
-  put_translated(large.data(), static_cast<std::size_t>(n), 1);
+  if (!text.ok()) output_failed();
+  put_translated(text.text(), text.length(), 1);
 }
 
 void write_standard_output_unchecked(const char* text) {

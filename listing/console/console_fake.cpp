@@ -3,6 +3,7 @@
 // patterns can match), keys come from a script.
 #include "listing/console/console.h"
 #include "listing/console/console_fake.h"
+#include "listing/console/formatted_text.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -63,16 +64,9 @@ void console_write(const char* text) { record(text); }
 void console_print(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  char small[1];
-  va_list copy;
-  va_copy(copy, args);
-  int n = std::vsnprintf(small, sizeof small, format, args);
+  formatted_text text(format, args);
   va_end(args);
-  std::string text(n > 0 ? static_cast<std::size_t>(n) + 1 : 1, '\0');
-  std::vsnprintf(&text[0], text.size(), format, copy);
-  va_end(copy);
-  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-  record(text);
+  record(std::string(text.text(), text.length()));
 }
 
 void console_putc(int c) { record(std::string(1, static_cast<char>(c))); }

@@ -6,16 +6,16 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "listing/console/formatted_text.h"
 
 namespace {
 
@@ -391,24 +391,9 @@ void console_write(const char* text) {
 void console_print(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  char small[512];
-  int n = std::vsnprintf(small, sizeof small, format, args);
+  formatted_text text(format, args);
   va_end(args);
-  if (n < 0) {
-    va_end(copy);
-    return;
-  }
-  if (static_cast<std::size_t>(n) < sizeof small) {
-    va_end(copy);
-    console_write(small);
-    return;
-  }
-  std::string large(static_cast<std::size_t>(n) + 1, '\0');
-  std::vsnprintf(&large[0], large.size(), format, copy);
-  va_end(copy);
-  console_write(large.c_str());
+  if (text.ok()) console_write(text.text());
 }
 
 void console_putc(int c) {
