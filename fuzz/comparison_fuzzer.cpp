@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "compare/match_run.h"
 #include "compare/middle_snake.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/quiet_console.h"
@@ -26,10 +27,6 @@ namespace {
 // Each document stays far below 16300 sentences (a sentence takes two bytes
 // at least) and the search quick enough for many inputs a second.
 constexpr std::size_t largest_input = 16384;
-
-struct match_run {
-  sentence_number a, b, c, d;  // a..c of f1 equal b..d of f2
-};
 
 std::vector<match_run> runs;
 std::jmp_buf run_end;
