@@ -223,9 +223,10 @@ void check_listing(const std::string& output,
 
 }  // namespace
 
-// The program's ends come back here; its match runs are recorded on the
-// way to the listing; standard output is set up by the first run only, as
-// its exit handler may be registered once.
+// The program's ends come back here (end_run's exit, once it has written
+// standard output out), and its match runs are recorded on the way to the
+// listing: the linker sends the calls of exit and report_match to these
+// wrappers (fuzz/fuzz.cmake), report_match by its symbol (short x 4).
 extern "C" [[noreturn]] void __real_exit(int status);
 extern "C" [[noreturn]] void __wrap_exit(int status) {
   if (in_run) {
@@ -245,13 +246,6 @@ extern "C" void __wrap__Z12report_matchssss(sentence_number a,
                                             sentence_number d) {
   runs.push_back({a, b, c, d});
   __real__Z12report_matchssss(a, b, c, d);
-}
-
-extern "C" void __real__Z22set_up_standard_outputi(int console_mode);
-extern "C" void __wrap__Z22set_up_standard_outputi(int console_mode) {
-  static int done;
-  if (!done) __real__Z22set_up_standard_outputi(console_mode);
-  done = 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,

@@ -3,8 +3,10 @@
 // report.
 #include "fuzz/quiet_console.h"
 
+#include <csignal>
 #include <cstdarg>
 #include <string>
+#include <unistd.h>
 
 #include "listing/console/console.h"
 #include "listing/console/formatted_text.h"
@@ -18,6 +20,14 @@ const std::string& quiet_console_last_line() { return last_line; }
 
 int stdout_is_console() { return 0; }
 void console_open(int) {}
+void console_close() {}
+
+void console_end_by_signal(int signal_number) {
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+  _exit(128 + signal_number);
+}
+
 int console_has_terminal() { return 0; }
 int console_rows() { return 25; }
 

@@ -3,11 +3,11 @@
 #include "listing/output.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "listing/console/console.h"
 #include "listing/standard_output.h"
+#include "run/end_run.h"
 #include "run/run_state.h"
 
 namespace {
@@ -51,7 +51,7 @@ std::int16_t answer_prompt() {
   console_catch_break(0);
   if (key == 27 || key == 3) {
     console_write("\r\n");
-    std::exit(0);
+    end_run(0);
   }
   console_putc('\r');
   console_clear_eol();
@@ -101,7 +101,7 @@ void pager_put(int c) {
     ++line_count;
     column = 0;
     if (console_key_waiting()) {
-      if (console_getkey() == 27) std::exit(0);
+      if (console_getkey() == 27) end_run(0);
       prompt = 1;  // any other key pauses the listing
     }
     if (line_count >= page_rows() - 1) prompt = 1;

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
-#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -37,12 +36,10 @@ int write_all(const char* data, std::size_t length) {
 }
 
 // A reader that went away (`kesta a b | head -1`) ends the run as it ends
-// any filter, even when the parent ignored SIGPIPE.
-[[noreturn]] void end_on_closed_pipe() {
-  std::signal(SIGPIPE, SIG_DFL);
-  std::raise(SIGPIPE);
-  _exit(1);
-}
+// any filter, even when the parent ignored SIGPIPE: where it isn't ignored,
+// the write itself ends the process by that signal, so this end takes the
+// signals' path too.
+[[noreturn]] void end_on_closed_pipe() { console_end_by_signal(SIGPIPE); }
 
 [[noreturn]] void output_failed() {
   fatal_error("Error - output failed, disk probably full", false);
@@ -95,14 +92,9 @@ void put_translated(const char* text, std::size_t length, int checked) {
   }
 }
 
-void write_out_at_exit() { send_block(0); }
-
 }  // namespace
 
-void set_up_standard_output(int console_mode) {
-  buffered = !console_mode;
-  std::atexit(write_out_at_exit);
-}
+void set_up_standard_output(int console_mode) { buffered = !console_mode; }
 
 void write_standard_output(const char* text, std::size_t length) {
   put_translated(text, length, 1);
@@ -130,3 +122,5 @@ void flush_standard_output() {
     output_failed();
   }
 }
+
+void write_out_standard_output() { send_block(0); }

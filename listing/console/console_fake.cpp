@@ -5,9 +5,11 @@
 #include "listing/console/console_fake.h"
 #include "listing/console/formatted_text.h"
 
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -25,6 +27,7 @@ int screen_rows = 25;
 int terminal = 1;
 int polls;
 int attribute = 0x07;
+int recording_close;
 
 void record(const std::string& text) {
   recorded += text;
@@ -46,7 +49,10 @@ void fake_console_reset(const std::string& key_script, int rows,
   terminal = has_terminal;
   polls = 0;
   attribute = 0x07;
+  recording_close = 0;
 }
+
+void fake_console_record_close() { recording_close = 1; }
 
 void fake_console_type(const std::string& typed, std::size_t at) {
   for (char c : typed) keys.push_back({static_cast<unsigned char>(c), at});
@@ -56,6 +62,16 @@ int fake_console_polls() { return polls; }
 
 int stdout_is_console() { return 0; }
 void console_open(int) {}
+
+void console_close() {
+  if (recording_close) record("<close>");
+}
+
+void console_end_by_signal(int signal_number) {
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+  _exit(128 + signal_number);
+}
 int console_has_terminal() { return terminal; }
 int console_rows() { return screen_rows; }
 

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -120,11 +119,13 @@ void write_attribute(int attribute) {
   write_all(terminal, sequence, attribute_sequence(attribute, sequence));
 }
 
-// Gives the terminal back as the user had it: normal video and the old
-// settings. Safe in a handler.
-void leave_terminal() {
-  if (terminal < 0) return;
+// Normal video, as the shell expects the screen. Safe in a handler.
+void restore_screen() {
   if (current_attribute != normal_attribute) write_attribute(normal_attribute);
+}
+
+// The user's settings back, if ours are in force. Safe in a handler.
+void restore_settings() {
   if (settings_changed) {
     // Blocking SIGTTOU lets the restore through even from the background.
     sigset_t ttou, old;
@@ -135,6 +136,13 @@ void leave_terminal() {
     sigprocmask(SIG_SETMASK, &old, nullptr);
     settings_changed = 0;
   }
+}
+
+// Gives the terminal back as the user had it. Safe in a handler.
+void leave_terminal() {
+  if (terminal < 0) return;
+  restore_screen();
+  restore_settings();
 }
 
 // Puts our settings (and a non-normal attribute) in force. In the
@@ -162,15 +170,10 @@ void set_default(int signal_number) {
   sigaction(signal_number, &action, nullptr);
 }
 
-// Restores the terminal, then ends the process by the same signal, so the
-// parent sees what the default action would have shown.
-void end_by_signal(int signal_number) {
-  leave_terminal();
-  set_default(signal_number);
-  unblock(signal_number);
-  raise(signal_number);
-  _exit(128 + signal_number);
-}
+// What the screen needs before a signal ends the run: what it shows at that
+// moment, put right with fixed sequences. Safe in a handler, so it reads
+// only what the handlers may read (above) and writes with write(2) alone.
+void leave_screen_at_signal() { restore_screen(); }
 
 void install(int signal_number, void (*handler)(int));
 
@@ -219,11 +222,6 @@ void install_unless_ignored(int signal_number, void (*handler)(int)) {
   if (sigaction(signal_number, nullptr, &old) != 0) return;
   if (old.sa_handler == SIG_IGN) return;
   install(signal_number, handler);
-}
-
-void restore_at_exit() {
-  flush_pending();
-  leave_terminal();
 }
 
 // Reads one byte from the terminal, waiting at most timeout_ms (-1: as long
@@ -328,7 +326,6 @@ int stdout_is_console() {
 }
 
 void console_open(int console_mode) {
-  std::atexit(flush_pending);
   terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (terminal < 0) return;
   // Not in console mode the terminal only shows text: it is never changed
@@ -346,12 +343,29 @@ void console_open(int console_mode) {
   prompt_settings = paging_settings;
   prompt_settings.c_cc[VINTR] = _POSIX_VDISABLE;
 
-  std::atexit(restore_at_exit);
-  for (int s : ending_signals) install_unless_ignored(s, end_by_signal);
+  for (int s : ending_signals) install_unless_ignored(s, console_end_by_signal);
   install_unless_ignored(SIGTSTP, stop_by_signal);
   install_unless_ignored(SIGCONT, continue_after_stop);
   install_unless_ignored(SIGWINCH, note_resize);
   enter_terminal();
+}
+
+void console_close() {
+  flush_pending();
+  leave_terminal();
+}
+
+// Dies by the signal itself, so that the parent sees what the default
+// action would have shown; 128 + the signal is what a shell reports then.
+void console_end_by_signal(int signal_number) {
+  if (terminal >= 0) {
+    leave_screen_at_signal();
+    restore_settings();
+  }
+  set_default(signal_number);
+  unblock(signal_number);
+  raise(signal_number);
+  _exit(128 + signal_number);
 }
 
 int console_has_terminal() { return terminal >= 0; }
