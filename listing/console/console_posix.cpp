@@ -24,11 +24,12 @@ constexpr int escape_wait_ms = 50;
 
 constexpr int normal_attribute = 0x07;
 
+// All that the signal handlers read: set up before the handlers are
+// installed and never changed afterwards, or a sig_atomic_t. A handler
+// touches nothing else in this file; above all not the bytes that
+// console_putc holds back, which it could catch half queued or half written.
 int terminal = -1;  // /dev/tty, or -1 without a controlling terminal
 int keyboard;       // 1 when keys are read: console mode with a terminal
-
-// Everything below that a signal handler reads is set up before the
-// handlers are installed, or is a sig_atomic_t.
 struct termios saved_settings;   // as the user had them
 struct termios paging_settings;  // single keys, no echo, no output processing
 struct termios prompt_settings;  // the same, with Ctrl-C delivered as a key
@@ -36,6 +37,7 @@ volatile sig_atomic_t settings_changed;  // 1 while ours are in force
 volatile sig_atomic_t catching_break;    // 1 while the prompt waits
 volatile sig_atomic_t current_attribute = normal_attribute;
 volatile sig_atomic_t rows_stale = 1;  // the window may have been resized
+
 int rows = 25;
 
 // Bytes already read from the terminal but not yet delivered: the naming
@@ -103,7 +105,8 @@ int attribute_sequence(int attribute, char* out) {
 
 // Bytes of console_putc not yet written. The pager sends a byte at a time,
 // and a system call for each makes a long listing crawl; everything else
-// that reaches the screen, or waits for a key, writes these out first.
+// that reaches the screen, or waits for a key, writes these out first. Only
+// the main path writes them: a signal's end drops what is held.
 char pending[1024];
 std::size_t pending_used;
 
@@ -113,8 +116,9 @@ void flush_pending() {
   pending_used = 0;
 }
 
+// Writes the sequence for `attribute` alone, nothing held back. Safe in a
+// handler.
 void write_attribute(int attribute) {
-  flush_pending();
   char sequence[24];
   write_all(terminal, sequence, attribute_sequence(attribute, sequence));
 }
@@ -427,6 +431,7 @@ void console_clear_eol() {
 void console_set_attr(int attribute) {
   attribute &= 0xFF;
   if (attribute == current_attribute) return;
+  if (terminal >= 0) flush_pending();  // held back in the old attribute
   current_attribute = attribute;
   if (terminal >= 0) write_attribute(attribute);
 }
