@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <sys/mman.h>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "compare/middle_snake.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/quiet_console.h"
+#include "listing/report.h"
 #include "reading/abbreviations.h"
 #include "reading/document_loader.h"
 #include "reading/input_file.h"
@@ -226,7 +228,7 @@ void check_listing(const std::string& output,
 // The program's ends come back here (end_run's exit, once it has written
 // standard output out), and its match runs are recorded on the way to the
 // listing: the linker sends the calls of exit and report_match to these
-// wrappers (fuzz/fuzz.cmake), report_match by its symbol (short x 4).
+// wrappers (fuzz/fuzz.cmake).
 extern "C" [[noreturn]] void __real_exit(int status);
 extern "C" [[noreturn]] void __wrap_exit(int status) {
   if (in_run) {
@@ -236,6 +238,13 @@ extern "C" [[noreturn]] void __wrap_exit(int status) {
   __real_exit(status);
 }
 
+// report_match goes by its C++ symbol, which encodes its type, four shorts
+// and no result: a change of that type stops the build here, where the
+// symbol (here and in fuzz.cmake) must change with it. A symbol that differs
+// between the two stops the link, as __real_ then names nothing.
+static_assert(std::is_same<decltype(report_match),
+                           void(short, short, short, short)>::value,
+              "report_match has a new type: its symbol changes with it");
 extern "C" void __real__Z12report_matchssss(sentence_number a,
                                             sentence_number b,
                                             sentence_number c,
