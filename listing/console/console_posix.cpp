@@ -174,9 +174,10 @@ void set_default(int signal_number) {
   sigaction(signal_number, &action, nullptr);
 }
 
-// What the screen needs before a signal ends the run: what it shows at that
-// moment, put right with fixed sequences. Safe in a handler, so it reads
-// only what the handlers may read (above) and writes with write(2) alone.
+// The screen as a signal's end leaves it, put right with fixed sequences:
+// normal video, and whatever else must not stay once the shell has the
+// screen back (a status line still shown belongs here). Safe in a handler:
+// it reads only what the handlers may read and writes with write(2) alone.
 void leave_screen_at_signal() { restore_screen(); }
 
 void install(int signal_number, void (*handler)(int));
