@@ -1,4 +1,4 @@
-// run/end_run.cpp - the end of every run but one by a signal.
+// run/end_run.cpp - how a run ends, unless a signal ends it.
 #include "run/end_run.h"
 
 #include <cstdlib>

@@ -72,6 +72,7 @@ void console_end_by_signal(int signal_number) {
   std::raise(signal_number);
   _exit(128 + signal_number);
 }
+
 int console_has_terminal() { return terminal; }
 int console_rows() { return screen_rows; }
 
