@@ -1,12 +1,14 @@
 # Drives CMake. `make run` shows the listing of the sample drafts; `make test`
-# runs the whole suite plain and under ASan and UBSan.
+# runs the whole suite plain, plain without the SSE2 paths, and under ASan
+# and UBSan.
 BUILD ?= build
+NO_SIMD_BUILD ?= build-no-simd
 SANITIZE_BUILD ?= build-sanitize
 PREFIX ?= /usr/local
 DESTDIR ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test test-plain test-sanitize install uninstall deb clean fuzz bench
+.PHONY: all build run test test-plain test-no-simd test-sanitize install uninstall deb clean fuzz bench
 
 all: build
 
@@ -17,12 +19,18 @@ build:
 run: build
 	./$(BUILD)/kesta samples/report-draft1.txt samples/report-draft2.txt
 
-test: test-plain test-sanitize
+test: test-plain test-no-simd test-sanitize
 
 test-plain:
 	cmake -S . -B $(BUILD) -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The portable paths, which the plain build on x86-64 never compiles.
+test-no-simd:
+	cmake -S . -B $(NO_SIMD_BUILD) -DKESTA_SIMD=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+	cmake --build $(NO_SIMD_BUILD) -j $(JOBS)
+	ctest --test-dir $(NO_SIMD_BUILD) --output-on-failure -j $(JOBS)
 
 test-sanitize:
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
@@ -51,7 +59,7 @@ deb: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(NO_SIMD_BUILD) $(SANITIZE_BUILD)
 
 # libFuzzer with ASan and UBSan, each target for FUZZ_SECONDS, starting from
 # its kept corpus; new inputs collect in $(FUZZ_BUILD)/corpus-NAME. Optimised,

@@ -5,14 +5,7 @@
 
 #include <vector>
 
-#include "run/run_state.h"
-
-struct match_run {
-  sentence_number a, b, c, d;  // a..c of f1 equal b..d of f2
-  bool operator==(const match_run& other) const {
-    return a == other.a && b == other.b && c == other.c && d == other.d;
-  }
-};
+#include "compare/match_run.h"
 
 // The runs received since the last clear, in the order they came.
 const std::vector<match_run>& recorded_matches();

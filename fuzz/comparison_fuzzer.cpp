@@ -8,12 +8,15 @@
 #include <cstring>
 #include <string>
 #include <sys/mman.h>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
+#include "compare/match_run.h"
 #include "compare/middle_snake.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/quiet_console.h"
+#include "listing/report.h"
 #include "reading/abbreviations.h"
 #include "reading/document_loader.h"
 #include "reading/input_file.h"
@@ -26,10 +29,6 @@ namespace {
 // Each document stays far below 16300 sentences (a sentence takes two bytes
 // at least) and the search quick enough for many inputs a second.
 constexpr std::size_t largest_input = 16384;
-
-struct match_run {
-  sentence_number a, b, c, d;  // a..c of f1 equal b..d of f2
-};
 
 std::vector<match_run> runs;
 std::jmp_buf run_end;
@@ -226,9 +225,10 @@ void check_listing(const std::string& output,
 
 }  // namespace
 
-// The program's ends come back here; its match runs are recorded on the
-// way to the listing; standard output is set up by the first run only, as
-// its exit handler may be registered once.
+// The program's ends come back here (end_run's exit, once it has written
+// standard output out), and its match runs are recorded on the way to the
+// listing: the linker sends the calls of exit and report_match to these
+// wrappers (fuzz/fuzz.cmake).
 extern "C" [[noreturn]] void __real_exit(int status);
 extern "C" [[noreturn]] void __wrap_exit(int status) {
   if (in_run) {
@@ -238,6 +238,13 @@ extern "C" [[noreturn]] void __wrap_exit(int status) {
   __real_exit(status);
 }
 
+// report_match goes by its C++ symbol, which encodes its type, four shorts
+// and no result: a change of that type stops the build here, where the
+// symbol (here and in fuzz.cmake) must change with it. A symbol that differs
+// between the two stops the link, as __real_ then names nothing.
+static_assert(std::is_same<decltype(report_match),
+                           void(short, short, short, short)>::value,
+              "report_match has a new type: its symbol changes with it");
 extern "C" void __real__Z12report_matchssss(sentence_number a,
                                             sentence_number b,
                                             sentence_number c,
@@ -248,13 +255,6 @@ extern "C" void __wrap__Z12report_matchssss(sentence_number a,
                                             sentence_number d) {
   runs.push_back({a, b, c, d});
   __real__Z12report_matchssss(a, b, c, d);
-}
-
-extern "C" void __real__Z22set_up_standard_outputi(int console_mode);
-extern "C" void __wrap__Z22set_up_standard_outputi(int console_mode) {
-  static int done;
-  if (!done) __real__Z22set_up_standard_outputi(console_mode);
-  done = 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,

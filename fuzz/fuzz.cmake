@@ -6,11 +6,10 @@ option(KESTA_FUZZ "Build the libFuzzer targets (clang)" OFF)
 set(FUZZ_SUPPORT fuzz/fuzz_support.cpp fuzz/quiet_console.cpp)
 set(FUZZ_TARGETS scanner comparison)
 # The comparison target runs the whole program in-process: its ends are
-# caught, its match runs recorded, and standard output set up once. The C++
-# functions go by their symbols: report_match(short x 4) and
-# set_up_standard_output(int).
-set(comparison_FUZZ_LINK -Wl,--wrap=exit -Wl,--wrap=_Z12report_matchssss
-    -Wl,--wrap=_Z22set_up_standard_outputi)
+# caught and its match runs recorded. The C++ function goes by its symbol,
+# report_match(short x 4); the fuzzer checks at compile time that this is
+# still its type.
+set(comparison_FUZZ_LINK -Wl,--wrap=exit -Wl,--wrap=_Z12report_matchssss)
 
 foreach(name IN LISTS FUZZ_TARGETS)
   if(KESTA_TESTS)

@@ -3,11 +3,13 @@
 // report.
 #include "fuzz/quiet_console.h"
 
+#include <csignal>
 #include <cstdarg>
-#include <cstdio>
 #include <string>
+#include <unistd.h>
 
 #include "listing/console/console.h"
+#include "listing/console/formatted_text.h"
 
 namespace {
 std::string shown;  // console text since the last line end
@@ -18,6 +20,14 @@ const std::string& quiet_console_last_line() { return last_line; }
 
 int stdout_is_console() { return 0; }
 void console_open(int) {}
+void console_close() {}
+
+void console_end_by_signal(int signal_number) {
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+  _exit(128 + signal_number);
+}
+
 int console_has_terminal() { return 0; }
 int console_rows() { return 25; }
 
@@ -37,12 +47,11 @@ void console_write(const char* text) {
 }
 
 void console_print(const char* format, ...) {
-  char text[512];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  formatted_text text(format, args);
   va_end(args);
-  console_write(text);
+  console_write(text.text());
 }
 
 void console_flush() {}

@@ -3,11 +3,11 @@
 #include "listing/output.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "listing/console/console.h"
 #include "listing/standard_output.h"
+#include "run/end_run.h"
 #include "run/run_state.h"
 
 namespace {
@@ -17,9 +17,12 @@ constexpr std::int16_t start_count = 3;  // the header's lines are on screen
 constexpr std::int16_t scroll_count = -16300;  // "s": no prompt for ages
 constexpr int screen_columns = 80;
 
+// One literal, so that the source shows the prompt line as the screen does;
+// the formatter would split it.
+// clang-format off
 const char prompt_text[] =
-    "\r\n   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - any "
-    "key pauses ";
+    "\r\n   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - any key pauses ";
+// clang-format on
 
 int normal_attribute = 0x07;
 int prompt_attribute = 0x70;
@@ -48,7 +51,7 @@ std::int16_t answer_prompt() {
   console_catch_break(0);
   if (key == 27 || key == 3) {
     console_write("\r\n");
-    std::exit(0);
+    end_run(0);
   }
   console_putc('\r');
   console_clear_eol();
@@ -98,7 +101,7 @@ void pager_put(int c) {
     ++line_count;
     column = 0;
     if (console_key_waiting()) {
-      if (console_getkey() == 27) std::exit(0);
+      if (console_getkey() == 27) end_run(0);
       prompt = 1;  // any other key pauses the listing
     }
     if (line_count >= page_rows() - 1) prompt = 1;

@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "compare/match_run.h"
 #include "listing/console/console_fake.h"
 #include "listing/output.h"
 #include "listing/stdout_capture.h"
@@ -28,10 +29,6 @@
 #include "run/run_state.h"
 
 namespace {
-
-struct match_run {
-  sentence_number a, b, c, d;  // a..c of f1 equal b..d of f2
-};
 
 void write_document(const std::string& path, const std::string& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");

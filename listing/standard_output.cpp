@@ -4,13 +4,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <unistd.h>
 
 #include "listing/console/console.h"
+#include "listing/console/formatted_text.h"
 #include "run/fatal_error.h"
 
 namespace {
@@ -38,12 +36,10 @@ int write_all(const char* data, std::size_t length) {
 }
 
 // A reader that went away (`kesta a b | head -1`) ends the run as it ends
-// any filter, even when the parent ignored SIGPIPE.
-[[noreturn]] void end_on_closed_pipe() {
-  std::signal(SIGPIPE, SIG_DFL);
-  std::raise(SIGPIPE);
-  _exit(1);
-}
+// any filter, even when the parent ignored SIGPIPE: where it isn't ignored,
+// the write itself ends the process by that signal, so this end takes the
+// signals' path too.
+[[noreturn]] void end_on_closed_pipe() { console_end_by_signal(SIGPIPE); }
 
 [[noreturn]] void output_failed() {
   fatal_error("Error - output failed, disk probably full", false);
@@ -96,14 +92,9 @@ void put_translated(const char* text, std::size_t length, int checked) {
   }
 }
 
-void write_out_at_exit() { send_block(0); }
-
 }  // namespace
 
-void set_up_standard_output(int console_mode) {
-  buffered = !console_mode;
-  std::atexit(write_out_at_exit);
-}
+void set_up_standard_output(int console_mode) { buffered = !console_mode; }
 
 void write_standard_output(const char* text, std::size_t length) {
   put_translated(text, length, 1);
@@ -116,24 +107,10 @@ void write_standard_output(const char* text) {
 void print_standard_output(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  char small[256];
-  int n = std::vsnprintf(small, sizeof small, format, args);
+  formatted_text text(format, args);
   va_end(args);
-  if (n < 0) {
-    va_end(copy);
-    output_failed();
-  }
-  if (static_cast<std::size_t>(n) < sizeof small) {
-    va_end(copy);
-    put_translated(small, static_cast<std::size_t>(n), 1);
-    return;
-  }
-  std::string large(static_cast<std::size_t>(n) + 1, '\0');
-  std::vsnprintf(&large[0], large.size(), format, copy);
-  va_end(copy);
-  put_translated(large.data(), static_cast<std::size_t>(n), 1);
+  if (!text.ok()) output_failed();
+  put_translated(text.text(), text.length(), 1);
 }
 
 void write_standard_output_unchecked(const char* text) {
@@ -145,3 +122,5 @@ void flush_standard_output() {
     output_failed();
   }
 }
+
+void write_out_standard_output() { send_block(0); }

@@ -6,14 +6,12 @@
 
 #include <cstddef>
 
-// Chooses the buffering for the run; call once, before any other function
-// here. Arranges for what is still buffered to be written out (untested) at
-// every exit.
+// Chooses the buffering for the run; call before any other function here.
 void set_up_standard_output(int console_mode);
 
 // Writes `length` bytes of `text`. A failed write ends the run through
 // fatal_error with "Error - output failed, disk probably full"; a closed
-// pipe ends it quietly.
+// pipe ends it quietly, by SIGPIPE.
 void write_standard_output(const char* text, std::size_t length);
 void write_standard_output(const char* text);
 
@@ -27,5 +25,9 @@ void write_standard_output_unchecked(const char* text);
 
 // Writes out what is still buffered, tested as write_standard_output.
 void flush_standard_output();
+
+// Writes out what is still buffered and never reports a failure: for the
+// run's end (end_run), after which nothing is written here.
+void write_out_standard_output();
 
 #endif  // LISTING_STANDARD_OUTPUT_H_

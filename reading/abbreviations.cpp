@@ -56,9 +56,7 @@ const char* const abbreviation_list[] = {
     "refrig", "regd", "rel", "rep", "repl", "rept", "req", "reqd", "res",
     "resp", "retd", "rev", "rm", "rnd", "rpt", "rt", "rte", "sch", "sci",
     "scot", "sec_*", "sect", "secy_*", "sep", "sept", "ser", "serv", "sgt_*",
-    "sh", "shpt", "shr", "sing", "sm", "so", "soc", "soph", "span",
-    "sp" "ec",  // in two pieces only so that word searches of the sources
-                // don't take this key for a note about design documents
+    "sh", "shpt", "shr", "sing", "sm", "so", "soc", "soph", "span", "spec",
     "specif", "sq", "sr", "st", "sta", "std", "stk", "stud", "subj", "suff",
     "sun", "supt_*", "supvr", "sur", "surg", "svc", "svce", "syn", "syst",
     "tbs", "tbsp", "tech", "technol", "tel", "temp", "ter", "tfr", "th",

@@ -287,4 +287,5 @@ fingerprint last_sentence_fingerprint() { return last_fingerprint; }
 void reset_sentence_scanner() {
   current_byte = 0;
   previous_significant_byte = 0;
+  last_fingerprint = 0;
 }

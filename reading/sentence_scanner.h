@@ -19,8 +19,9 @@ std::int16_t read_sentence(char* buffer, std::int16_t size, input_file* stream,
 // was stored, so that the text need not be read again.
 fingerprint last_sentence_fingerprint();
 
-// Puts the scanner's shared state back as at program start (for tests and
-// fuzzing, which run many documents in one process).
+// Puts all of the scanner's shared state back as at program start: the bytes
+// carried from one call to the next and the last sentence's fingerprint (for
+// tests and fuzzing, which run many documents in one process).
 void reset_sentence_scanner();
 
 #endif  // READING_SENTENCE_SCANNER_H_

@@ -235,6 +235,20 @@ TEST_F(SentenceScannerTest, SharesItsStateAcrossStreams) {
   close_input_file(second);
 }
 
+// A reset leaves nothing of the last run behind, its sentence's fingerprint
+// included: a fresh process would report 0.
+TEST_F(SentenceScannerTest, ResetForgetsTheLastSentenceToo) {
+  input_file* file = open_input_file(dir_.write("1", "Text.\n\n").c_str());
+  ASSERT_NE(nullptr, file);
+  char buffer[sentence_buffer_size];
+  std::int16_t line_feeds = -1;
+  ASSERT_EQ(1, read_sentence(buffer, sentence_buffer_size, file, &line_feeds));
+  ASSERT_NE(0u, last_sentence_fingerprint());
+  close_input_file(file);
+  reset_sentence_scanner();
+  EXPECT_EQ(0u, last_sentence_fingerprint());
+}
+
 std::string text_bytes(const std::string& s) {
   std::string out;
   for (char c : s) {

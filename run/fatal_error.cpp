@@ -2,11 +2,10 @@
 // a failing output can never lead back here.
 #include "run/fatal_error.h"
 
-#include <cstdlib>
-
 #include "listing/console/console.h"
 #include "listing/output.h"
 #include "listing/standard_output.h"
+#include "run/end_run.h"
 #include "run/help.h"
 #include "run/run_state.h"
 
@@ -19,5 +18,5 @@ void fatal_error(const std::string& message, bool show_usage) {
     write_standard_output_unchecked("\n");
   }
   if (show_usage) show_help(1);
-  std::exit(1);
+  end_run(1);
 }

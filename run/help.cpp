@@ -10,54 +10,44 @@ const char banner[] =
 
 namespace {
 
+// One literal per screen line, so that the source shows the screen; the
+// formatter would split the long ones.
+// clang-format off
 const char* const usage_lines[] = {
-    "   KESTA lists the differences between two ASCII English text files "
-    "sentence",
+    "   KESTA lists the differences between two ASCII English text files sentence",
     "   by sentence.  Invoke via:",
     "        kesta  f1  f2  options",
     "",
     "   Changes to file f1 to make file f2 are listed.  The options are:",
     "        -a     list all sentences",
     "        -o     list one sentence per line",
-    "        -e     empty lines in the input file don't indicate sentence "
-    "ends",
+    "        -e     empty lines in the input file don't indicate sentence ends",
     "        >f3    put difference listing in file f3",
     "",
-    "   The following example compares two files, lists all sentences (one "
-    "per",
+    "   The following example compares two files, lists all sentences (one per",
     "   line), and puts the difference listing in file doc2.dif:",
     "        kesta  d:\\wp\\doc1.asc  d:\\wp\\doc2.asc  -a  -o  >doc2.dif",
     "",
-    "   File kesta.doc contains documentation for KESTA.  You can display it "
-    "by",
+    "   File kesta.doc contains documentation for KESTA.  You can display it by",
     "   typing 'more <kesta.doc' or print it by typing 'type kesta.doc >prn'.",
 };
 
 const char* const information_lines[] = {
-    "KESTA lists the differences between two ASCII English text files "
-    "sentence by",
-    "sentence.  KESTA finds all possible matching sentences and never gets "
-    "confused",
-    "or unsynchronized.  To compare WP documents, you must convert them to "
-    "ASCII.",
-    "Most word processors can save a document as plain text (often called "
-    "\"Text",
-    "Only\" or \"TXT\"); command-line converters such as pandoc or "
-    "libreoffice",
+    "KESTA lists the differences between two ASCII English text files sentence by",
+    "sentence.  KESTA finds all possible matching sentences and never gets confused",
+    "or unsynchronized.  To compare WP documents, you must convert them to ASCII.",
+    "Most word processors can save a document as plain text (often called \"Text",
+    "Only\" or \"TXT\"); command-line converters such as pandoc or libreoffice",
     "--headless --convert-to txt do the same for a whole folder of documents.",
     "",
-    "KESTA is free software: there is nothing to pay and nothing to "
-    "register.  If",
+    "KESTA is free software: there is nothing to pay and nothing to register.  If",
     "you find it useful, the best way to help it along is to use it on real",
-    "drafts and tell us where it goes wrong: a sentence cut at the wrong "
-    "place, a",
+    "drafts and tell us where it goes wrong: a sentence cut at the wrong place, a",
     "listing that is hard to read, a message that doesn't say what to do.",
-    "Patches, test documents and improvements to the documentation are "
-    "welcome",
+    "Patches, test documents and improvements to the documentation are welcome",
     "      too, through the project's repository.",
     "",
-    "Please send problem reports and suggestions to the project's issue "
-    "tracker,",
+    "Please send problem reports and suggestions to the project's issue tracker,",
     "      with the two files and the command line that show the problem.",
     "",
     "KESTA may be copied, changed and distributed under the terms of the MIT",
@@ -65,6 +55,7 @@ const char* const information_lines[] = {
     "",
     "To learn how to use KESTA, type 'kesta ?'.",
 };
+// clang-format on
 
 void show_screen(const char* const* lines, int count) {
   console_write("\r\n");

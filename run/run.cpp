@@ -16,6 +16,7 @@
 #include "listing/standard_output.h"
 #include "reading/abbreviations.h"
 #include "reading/document_loader.h"
+#include "run/end_run.h"
 #include "run/fatal_error.h"
 #include "run/help.h"
 #include "run/run_state.h"
@@ -54,7 +55,7 @@ void read_command_line(int argc, char** argv) {
   }
   if (argc <= 1) {
     show_help(0);
-    std::exit(1);
+    end_run(1);
   }
   if (names < 2) fatal_error("Error - less than two file names specified", true);
 }
@@ -109,7 +110,7 @@ void run_kesta(int argc, char** argv) {
 
   if (argc > 1 && is_usage_request(argv[1])) {
     show_help(1);
-    std::exit(1);
+    end_run(1);
   }
   read_command_line(argc, argv);
 
@@ -146,5 +147,5 @@ void run_kesta(int argc, char** argv) {
     print_standard_output("\nComparison complete\n");
   }
   flush_standard_output();
-  std::exit(0);
+  end_run(0);
 }

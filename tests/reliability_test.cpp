@@ -49,11 +49,6 @@ bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // What follows the header's file lines in a redirected listing.
 std::string after_file_lines(const std::string& listing) {
   std::size_t at = listing.find("\r\nCompare files:\r\n");

@@ -65,6 +65,20 @@ void pause_ms(int ms) { poll(nullptr, 0, ms); }
 
 }  // namespace
 
+testing::AssertionResult ends_with(const std::string& text,
+                                   const std::string& ending) {
+  if (text.size() >= ending.size() &&
+      text.compare(text.size() - ending.size(), ending.size(), ending) == 0) {
+    return testing::AssertionSuccess();
+  }
+  std::size_t shown = ending.size() + 40;
+  std::string tail = text.size() > shown ? text.substr(text.size() - shown)
+                                         : text;
+  return testing::AssertionFailure()
+         << "ends with " << testing::PrintToString(tail) << "\nnot with  "
+         << testing::PrintToString(ending);
+}
+
 terminal_run::terminal_run(const terminal_options& options)
     : as_job_(options.as_job) {
   struct winsize size = {};

@@ -4,12 +4,18 @@
 #ifndef TESTS_TERMINAL_HARNESS_H_
 #define TESTS_TERMINAL_HARNESS_H_
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 #include <termios.h>
 
 #include <cstddef>
 #include <string>
 #include <vector>
+
+// Passes when `text` (a screen, or what a file received) ends with
+// `ending`; a failure shows how it does end.
+testing::AssertionResult ends_with(const std::string& text,
+                                   const std::string& ending);
 
 struct terminal_options {
   std::vector<std::string> arguments;

@@ -75,8 +75,7 @@ TEST(TerminalTest, MissingFileMessageShownOnceOnScreen) {
   // Standard output is the screen itself: the header, then the message.
   EXPECT_EQ(0u, screen.find("\r\nKESTA version 1.2")) << screen;
   std::string ending = "\a\r\n" + message + "\r\n";
-  ASSERT_GE(screen.size(), ending.size());
-  EXPECT_EQ(ending, screen.substr(screen.size() - ending.size()));
+  EXPECT_TRUE(ends_with(screen, ending));
   EXPECT_EQ(screen.find(message), screen.rfind(message));
   EXPECT_TRUE(run.settings_kept());
 }
@@ -93,13 +92,10 @@ TEST(TerminalTest, RedirectedRunLeavesTerminalAsItWas) {
   EXPECT_EQ(1, exit_code(run.finish()));
   const std::string message = "Error - file absent.txt wasn't found";
   std::string ending = "\a\r\r\n" + message + "\r\r\n";
-  const std::string& screen = run.screen();
-  ASSERT_GE(screen.size(), ending.size()) << screen;
-  EXPECT_EQ(ending, screen.substr(screen.size() - ending.size()));
+  EXPECT_TRUE(ends_with(run.screen(), ending));
   std::string output = read_file(dir + "/out");
   std::string last_line = message + "\r\n";
-  ASSERT_GE(output.size(), last_line.size());
-  EXPECT_EQ(last_line, output.substr(output.size() - last_line.size()));
+  EXPECT_TRUE(ends_with(output, last_line));
   EXPECT_TRUE(run.settings_kept());
   remove_tree(dir);
 }
@@ -252,9 +248,7 @@ TEST(TerminalTest, PromptKeysPageTheListing) {
               run.screen().find(erased + "\r" + paged_listing(1, {})));
     std::string ending = "\r\033[KComputing differences\r" + erased +
                          "\r\r\nComparison complete\r\n";
-    const std::string& screen = run.screen();
-    ASSERT_GE(screen.size(), ending.size());
-    EXPECT_EQ(ending, screen.substr(screen.size() - ending.size()));
+    EXPECT_TRUE(ends_with(run.screen(), ending));
     EXPECT_TRUE(run.settings_kept());
   }
 }
@@ -302,9 +296,7 @@ TEST(TerminalTest, QuitAtPromptEndsRunWithLineEnd) {
     int status = run.finish();
     EXPECT_EQ(0, exit_code(status)) << status;
     std::string ending = sentence(19) + prompt + "\r\n";
-    const std::string& screen = run.screen();
-    ASSERT_GE(screen.size(), ending.size());
-    EXPECT_EQ(ending, screen.substr(screen.size() - ending.size()));
+    EXPECT_TRUE(ends_with(run.screen(), ending));
     EXPECT_TRUE(run.settings_kept());
   }
 }
@@ -318,9 +310,7 @@ TEST(TerminalTest, EscapeDuringListingEndsRunAtNextLineEnd) {
   run.type("s\033");
   EXPECT_EQ(0, exit_code(run.finish()));
   std::string ending = sentence(19) + prompt + erased + sentence(20);
-  const std::string& screen = run.screen();
-  ASSERT_GE(screen.size(), ending.size());
-  EXPECT_EQ(ending, screen.substr(screen.size() - ending.size()));
+  EXPECT_TRUE(ends_with(run.screen(), ending));
   EXPECT_TRUE(run.settings_kept());
 }
 
@@ -455,9 +445,7 @@ TEST(TerminalTest, CtrlZStopsWithSettingsRestoredAndFgResumes) {
   EXPECT_EQ(0, exit_code(run.finish()));
   std::string ending = sentence(19) + prompt + erased + sentence(20) +
                        prompt + "\r\n";
-  const std::string& screen = run.screen();
-  ASSERT_GE(screen.size(), ending.size());
-  EXPECT_EQ(ending, screen.substr(screen.size() - ending.size()));
+  EXPECT_TRUE(ends_with(run.screen(), ending));
   EXPECT_TRUE(run.settings_kept());
 }
 

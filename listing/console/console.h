@@ -10,11 +10,24 @@ int stdout_is_console();
 // Opens the console; call once at start, after console mode is decided and
 // before any console output. In console mode the terminal is switched to
 // single keys without echo and without output processing (input typed ahead
-// stays waiting); its settings and normal video are restored at every end of
-// the run: exit, SIGINT, SIGTERM, SIGHUP and SIGQUIT (which then end the
-// process as they would have), and while stopped by Ctrl-Z. Not in console
-// mode the terminal only shows console text: it is neither changed nor read.
+// stays waiting); its settings and normal video are restored by
+// console_close, by SIGINT, SIGTERM, SIGHUP and SIGQUIT (which then end the
+// process as they would have, through console_end_by_signal), and while
+// stopped by Ctrl-Z. Not in console mode the terminal only shows console
+// text: it is neither changed nor read.
 void console_open(int console_mode);
+
+// Gives the terminal back at the end of the run: console text still held
+// back is written, then normal video and the user's settings return. Called
+// once, by end_run; nothing reaches the console after it.
+void console_close();
+
+// Ends the process by `signal_number`, as its default action would, after
+// giving the terminal back in a way that is safe in a signal handler:
+// normal video and the user's settings, while console text still held back
+// is dropped. The console's own signal handlers end the run here, and so
+// does a closed pipe, which ends kesta as it ends any filter.
+[[noreturn]] void console_end_by_signal(int signal_number);
 
 // 1 when there is a terminal: a keyboard and a screen that understands the
 // status line, attributes and the bell.

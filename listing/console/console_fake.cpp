@@ -3,10 +3,13 @@
 // patterns can match), keys come from a script.
 #include "listing/console/console.h"
 #include "listing/console/console_fake.h"
+#include "listing/console/formatted_text.h"
 
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -24,6 +27,7 @@ int screen_rows = 25;
 int terminal = 1;
 int polls;
 int attribute = 0x07;
+int recording_close;
 
 void record(const std::string& text) {
   recorded += text;
@@ -45,7 +49,10 @@ void fake_console_reset(const std::string& key_script, int rows,
   terminal = has_terminal;
   polls = 0;
   attribute = 0x07;
+  recording_close = 0;
 }
+
+void fake_console_record_close() { recording_close = 1; }
 
 void fake_console_type(const std::string& typed, std::size_t at) {
   for (char c : typed) keys.push_back({static_cast<unsigned char>(c), at});
@@ -55,6 +62,17 @@ int fake_console_polls() { return polls; }
 
 int stdout_is_console() { return 0; }
 void console_open(int) {}
+
+void console_close() {
+  if (recording_close) record("<close>");
+}
+
+void console_end_by_signal(int signal_number) {
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+  _exit(128 + signal_number);
+}
+
 int console_has_terminal() { return terminal; }
 int console_rows() { return screen_rows; }
 
@@ -63,16 +81,9 @@ void console_write(const char* text) { record(text); }
 void console_print(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  char small[1];
-  va_list copy;
-  va_copy(copy, args);
-  int n = std::vsnprintf(small, sizeof small, format, args);
+  formatted_text text(format, args);
   va_end(args);
-  std::string text(n > 0 ? static_cast<std::size_t>(n) + 1 : 1, '\0');
-  std::vsnprintf(&text[0], text.size(), format, copy);
-  va_end(copy);
-  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-  record(text);
+  record(std::string(text.text(), text.length()));
 }
 
 void console_putc(int c) { record(std::string(1, static_cast<char>(c))); }

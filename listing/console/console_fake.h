@@ -23,6 +23,11 @@ constexpr std::size_t fake_key_when_asked = static_cast<std::size_t>(-1);
 void fake_console_type(const std::string& keys,
                        std::size_t at = fake_key_when_asked);
 
+// From now until the next reset, console_close is recorded as "<close>"
+// (off by default, so that other tests' screens hold only what a terminal
+// would show).
+void fake_console_record_close();
+
 // Number of poll_break calls since the last reset.
 int fake_console_polls();
 

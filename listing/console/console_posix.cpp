@@ -6,16 +6,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "listing/console/formatted_text.h"
 
 namespace {
 
@@ -25,11 +24,12 @@ constexpr int escape_wait_ms = 50;
 
 constexpr int normal_attribute = 0x07;
 
+// All that the signal handlers read: set up before the handlers are
+// installed and never changed afterwards, or a sig_atomic_t. A handler
+// touches nothing else in this file; above all not the bytes that
+// console_putc holds back, which it could catch half queued or half written.
 int terminal = -1;  // /dev/tty, or -1 without a controlling terminal
 int keyboard;       // 1 when keys are read: console mode with a terminal
-
-// Everything below that a signal handler reads is set up before the
-// handlers are installed, or is a sig_atomic_t.
 struct termios saved_settings;   // as the user had them
 struct termios paging_settings;  // single keys, no echo, no output processing
 struct termios prompt_settings;  // the same, with Ctrl-C delivered as a key
@@ -37,6 +37,7 @@ volatile sig_atomic_t settings_changed;  // 1 while ours are in force
 volatile sig_atomic_t catching_break;    // 1 while the prompt waits
 volatile sig_atomic_t current_attribute = normal_attribute;
 volatile sig_atomic_t rows_stale = 1;  // the window may have been resized
+
 int rows = 25;
 
 // Bytes already read from the terminal but not yet delivered: the naming
@@ -104,7 +105,8 @@ int attribute_sequence(int attribute, char* out) {
 
 // Bytes of console_putc not yet written. The pager sends a byte at a time,
 // and a system call for each makes a long listing crawl; everything else
-// that reaches the screen, or waits for a key, writes these out first.
+// that reaches the screen, or waits for a key, writes these out first. Only
+// the main path writes them: a signal's end drops what is held.
 char pending[1024];
 std::size_t pending_used;
 
@@ -114,17 +116,20 @@ void flush_pending() {
   pending_used = 0;
 }
 
+// Writes the sequence for `attribute` alone, nothing held back. Safe in a
+// handler.
 void write_attribute(int attribute) {
-  flush_pending();
   char sequence[24];
   write_all(terminal, sequence, attribute_sequence(attribute, sequence));
 }
 
-// Gives the terminal back as the user had it: normal video and the old
-// settings. Safe in a handler.
-void leave_terminal() {
-  if (terminal < 0) return;
+// Normal video, as the shell expects the screen. Safe in a handler.
+void restore_screen() {
   if (current_attribute != normal_attribute) write_attribute(normal_attribute);
+}
+
+// The user's settings back, if ours are in force. Safe in a handler.
+void restore_settings() {
   if (settings_changed) {
     // Blocking SIGTTOU lets the restore through even from the background.
     sigset_t ttou, old;
@@ -135,6 +140,13 @@ void leave_terminal() {
     sigprocmask(SIG_SETMASK, &old, nullptr);
     settings_changed = 0;
   }
+}
+
+// Gives the terminal back as the user had it. Safe in a handler.
+void leave_terminal() {
+  if (terminal < 0) return;
+  restore_screen();
+  restore_settings();
 }
 
 // Puts our settings (and a non-normal attribute) in force. In the
@@ -162,15 +174,11 @@ void set_default(int signal_number) {
   sigaction(signal_number, &action, nullptr);
 }
 
-// Restores the terminal, then ends the process by the same signal, so the
-// parent sees what the default action would have shown.
-void end_by_signal(int signal_number) {
-  leave_terminal();
-  set_default(signal_number);
-  unblock(signal_number);
-  raise(signal_number);
-  _exit(128 + signal_number);
-}
+// The screen as a signal's end leaves it, put right with fixed sequences:
+// normal video, and whatever else must not stay once the shell has the
+// screen back (a status line still shown belongs here). Safe in a handler:
+// it reads only what the handlers may read and writes with write(2) alone.
+void leave_screen_at_signal() { restore_screen(); }
 
 void install(int signal_number, void (*handler)(int));
 
@@ -219,11 +227,6 @@ void install_unless_ignored(int signal_number, void (*handler)(int)) {
   if (sigaction(signal_number, nullptr, &old) != 0) return;
   if (old.sa_handler == SIG_IGN) return;
   install(signal_number, handler);
-}
-
-void restore_at_exit() {
-  flush_pending();
-  leave_terminal();
 }
 
 // Reads one byte from the terminal, waiting at most timeout_ms (-1: as long
@@ -328,7 +331,6 @@ int stdout_is_console() {
 }
 
 void console_open(int console_mode) {
-  std::atexit(flush_pending);
   terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (terminal < 0) return;
   // Not in console mode the terminal only shows text: it is never changed
@@ -346,12 +348,29 @@ void console_open(int console_mode) {
   prompt_settings = paging_settings;
   prompt_settings.c_cc[VINTR] = _POSIX_VDISABLE;
 
-  std::atexit(restore_at_exit);
-  for (int s : ending_signals) install_unless_ignored(s, end_by_signal);
+  for (int s : ending_signals) install_unless_ignored(s, console_end_by_signal);
   install_unless_ignored(SIGTSTP, stop_by_signal);
   install_unless_ignored(SIGCONT, continue_after_stop);
   install_unless_ignored(SIGWINCH, note_resize);
   enter_terminal();
+}
+
+void console_close() {
+  flush_pending();
+  leave_terminal();
+}
+
+// Dies by the signal itself, so that the parent sees what the default
+// action would have shown; 128 + the signal is what a shell reports then.
+void console_end_by_signal(int signal_number) {
+  if (terminal >= 0) {
+    leave_screen_at_signal();
+    restore_settings();
+  }
+  set_default(signal_number);
+  unblock(signal_number);
+  raise(signal_number);
+  _exit(128 + signal_number);
 }
 
 int console_has_terminal() { return terminal >= 0; }
@@ -391,24 +410,9 @@ void console_write(const char* text) {
 void console_print(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  char small[512];
-  int n = std::vsnprintf(small, sizeof small, format, args);
+  formatted_text text(format, args);
   va_end(args);
-  if (n < 0) {
-    va_end(copy);
-    return;
-  }
-  if (static_cast<std::size_t>(n) < sizeof small) {
-    va_end(copy);
-    console_write(small);
-    return;
-  }
-  std::string large(static_cast<std::size_t>(n) + 1, '\0');
-  std::vsnprintf(&large[0], large.size(), format, copy);
-  va_end(copy);
-  console_write(large.c_str());
+  if (text.ok()) console_write(text.text());
 }
 
 void console_putc(int c) {
@@ -428,6 +432,7 @@ void console_clear_eol() {
 void console_set_attr(int attribute) {
   attribute &= 0xFF;
   if (attribute == current_attribute) return;
+  if (terminal >= 0) flush_pending();  // held back in the old attribute
   current_attribute = attribute;
   if (terminal >= 0) write_attribute(attribute);
 }
