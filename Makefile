@@ -12,28 +12,35 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 all: build
 
+# The program alone: neither it nor `make run`, `make install` or `make deb`
+# needs GoogleTest. What CMake and the compiler say is kept in a log and
+# shown whole only when something fails; a first build ends in one line, an
+# up-to-date one says nothing.
 build:
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD) -j $(JOBS)
+	@log=$(BUILD)/build.log; mkdir -p $(BUILD); \
+	{ test -f $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo; } >$$log 2>&1 && \
+	cmake --build $(BUILD) -j $(JOBS) --target kesta >>$$log 2>&1 || { cat $$log; exit 1; }; \
+	if grep -q 'Linking CXX executable' $$log; then echo "built $(BUILD)/kesta"; fi
 
 run: build
-	./$(BUILD)/kesta samples/report-draft1.txt samples/report-draft2.txt
+	@$(BUILD)/kesta samples/report-draft1.txt samples/report-draft2.txt
 
 test: test-plain test-no-simd test-sanitize
 
 test-plain:
-	cmake -S . -B $(BUILD) -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+	cmake -S . -B $(BUILD) -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DKESTA_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The portable paths, which the plain build on x86-64 never compiles.
 test-no-simd:
-	cmake -S . -B $(NO_SIMD_BUILD) -DKESTA_SIMD=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+	cmake -S . -B $(NO_SIMD_BUILD) -DKESTA_SIMD=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DKESTA_TESTS=ON
 	cmake --build $(NO_SIMD_BUILD) -j $(JOBS)
 	ctest --test-dir $(NO_SIMD_BUILD) --output-on-failure -j $(JOBS)
 
 test-sanitize:
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DKESTA_TESTS=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 

@@ -36,7 +36,7 @@ include(CPack)
 # Registered once the rest of CMakeLists.txt has decided whether there are
 # tests at all.
 function(kesta_add_document_tests)
-  if(KESTA_TESTS)
+  if(KESTA_BUILD_TESTS)
     add_test(NAME install_tree
       COMMAND ${PROJECT_SOURCE_DIR}/tests/install_test.sh
               ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})

@@ -12,7 +12,7 @@ set(FUZZ_TARGETS scanner comparison)
 set(comparison_FUZZ_LINK -Wl,--wrap=exit -Wl,--wrap=_Z12report_matchssss)
 
 foreach(name IN LISTS FUZZ_TARGETS)
-  if(KESTA_TESTS)
+  if(KESTA_BUILD_TESTS)
     add_executable(fuzz_replay_${name} fuzz/${name}_fuzzer.cpp
                    fuzz/replay_main.cpp ${FUZZ_SUPPORT})
     target_link_libraries(fuzz_replay_${name} PRIVATE core
