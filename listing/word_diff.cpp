@@ -3,7 +3,7 @@
 // sequences is traced from the start, guided by the distances to the end
 // that Myers' backward search ("An O(ND) Difference Algorithm and its
 // Variations") finds, its levels replayed in reverse from a few checkpoints.
-// All memory is the static arrays below (about 340 KB, touched only as far
+// All memory is the static arrays below (about 370 KB, touched only as far
 // as an entry needs); no allocation can fail.
 #include "listing/word_diff.h"
 
@@ -47,15 +47,33 @@ static_assert(1 << (max_depth - 1) >= max_marked_edits, "replay too deep");
 constexpr word_index level_span = 2 * max_marked_edits + 5;
 constexpr word_index level_middle = max_marked_edits + 2;
 
-// The table is done with before the search starts, so they share memory.
+// Room for every level of a search of up to 357 edits (level e holds the
+// e + 1 diagonals of its parity), beside the array the search works in.
+constexpr word_index kept_room =
+    table_capacity * word_index{sizeof(table_slot) / sizeof(word_index)} -
+    level_span;
+static_assert(358 * 359 / 2 <= kept_room && 359 * 360 / 2 > kept_room,
+              "kept_room holds levels 0 to 357");
+
+// Each is done with before the next is needed, so they share memory.
 union scratch_area {
   table_slot table[table_capacity];
-  word_index levels[max_depth][level_span];
+  unsigned char parts_of[table_capacity];  // per number: 1 old, 2 new, 3 both
+  struct {
+    word_index work[level_span];  // the level being made
+    word_index kept[kept_room];   // levels 0, 1, ... one after another
+  } search;
+  word_index levels[max_depth][level_span];  // the replay's
 };
 scratch_area scratch;
 
-word_index word_numbers[max_marked_words];  // old part's words, then new's
-unsigned char word_flags[max_marked_words];
+// The old part's words from index 1, the new part's after one more: each
+// part's numbers follow a slot of its own for a sentinel.
+word_index word_numbers[max_marked_words + 2];
+unsigned char word_flags[max_marked_words];  // the marks, in the same order
+// The search's sequences are the words both parts have; for the trace:
+unsigned char unshared_before[max_marked_words + 1];  // see `pending`
+unsigned char shared_flags[max_marked_words];  // marks of the shared words
 
 struct part {
   const unsigned char* text;
@@ -81,9 +99,10 @@ bool same_word(const unsigned char* word, std::size_t length,
 }
 
 // Numbers the words of both parts into word_numbers and sets *old_words to
-// the old part's count. Returns the count of both, or -1 when that is over
-// max_marked_words.
-word_index number_words(const part (&parts)[2], word_index* old_words) {
+// the old part's count and *numbers to a bound on the numbers. Returns the
+// count of both, or -1 when that is over max_marked_words.
+word_index number_words(const part (&parts)[2], word_index* old_words,
+                        word_index* numbers) {
   // Each word but a part's last takes a blank after it, so a table of at
   // least the bytes plus two slots is never more than half full; a full
   // size one is not either, as the count stops at half its size.
@@ -93,10 +112,12 @@ word_index number_words(const part (&parts)[2], word_index* old_words) {
          static_cast<std::size_t>(capacity) < bytes + 2) {
     capacity *= 2;
   }
+  *numbers = capacity;
   table_slot* table = scratch.table;
   for (word_index s = 0; s < capacity; ++s) table[s].start = -1;
   const std::uint32_t mask = static_cast<std::uint32_t>(capacity - 1);
   word_index next = 0;
+  word_index* out = word_numbers + 1;
   for (int which = 0; which < 2; ++which) {
     const unsigned char* text = parts[which].text;
     const std::size_t length = parts[which].length;
@@ -122,9 +143,12 @@ word_index number_words(const part (&parts)[2], word_index* old_words) {
         table[s].hash = hash;
         table[s].start = static_cast<word_index>(base + begin);
       }
-      word_numbers[next++] = static_cast<word_index>(s);
+      out[next++] = static_cast<word_index>(s);
     }
-    if (which == 0) *old_words = next;
+    if (which == 0) {
+      *old_words = next;
+      ++out;  // the new part's sentinel slot
+    }
   }
   return next;
 }
@@ -141,7 +165,9 @@ word_index number_words(const part (&parts)[2], word_index* old_words) {
 // computed on the diagonals of e's parity only and a level array keeps the
 // other diagonals' values of level e - 1: in place, as Myers' V.
 
-constexpr word_index none = INT32_MAX;
+// Any x above n stands for none. No search step takes more than one from a
+// value, so none stays far above n through every level.
+constexpr word_index none = INT32_MAX / 2;
 
 const word_index* a;
 const word_index* b;
@@ -157,7 +183,7 @@ inline word_index* diagonals(word_index* level) {
 void start_search(word_index* level) {
   word_index* v = diagonals(level);
   word_index x = n, y = m;
-  while (x > 0 && y > 0 && a[x - 1] == b[y - 1]) --x, --y;
+  while (a[x - 1] == b[y - 1]) --x, --y;  // a[-1] and b[-1] are sentinels
   steps += n - x + 1;
   v[delta] = x;
   v[delta - 1] = v[delta + 1] = none;
@@ -173,27 +199,26 @@ void search_level(word_index* level, word_index e) {
   if (lo < -m) lo += (-m - lo + 1) / 2 * 2;
   if (hi > n) hi -= (hi - n + 1) / 2 * 2;
   for (word_index k = lo; k <= hi; k += 2) {
-    word_index x = v[k];  // what level e - 2 reached
     // A deletion leads to diagonal k + 1, onto any of its points but one
     // with x = 0; an insertion to diagonal k - 1, onto any but one with
     // y = 0. With -m <= k <= n, n >= 1 and m >= 1 such a point exists.
-    if (v[k + 1] != none) {
-      const word_index to = v[k + 1] > 1 ? v[k + 1] : 1;
-      assert(to <= n && to - (k + 1) <= m);
-      if (to - 1 < x) x = to - 1;
+    // The least of these and of what level e - 2 reached, without tests:
+    // a none stays above n.
+    const word_index deletion = (v[k + 1] > 1 ? v[k + 1] : 1) - 1;
+    const word_index insertion = v[k - 1] > k ? v[k - 1] : k;
+    word_index x = v[k];
+    if (deletion < x) x = deletion;
+    if (insertion < x) x = insertion;
+    if (x <= n) {
+      assert(x >= 0 && x - k >= 0 && x - k <= m);
+      const word_index stop = x;
+      // The sentinels a[-1] and b[-1] differ from every word and each
+      // other, so the run of equal words needs no other end test.
+      while (a[x - 1] == b[x - k - 1]) --x;
+      steps += stop - x;
     }
-    if (v[k - 1] != none) {
-      const word_index to = v[k - 1] > k ? v[k - 1] : k;
-      assert(to <= n && to - (k - 1) <= m);
-      if (to < x) x = to;
-    }
-    ++steps;
-    if (x == none) continue;
-    const word_index stop = x;
-    word_index y = x - k;
-    while (x > 0 && y > 0 && a[x - 1] == b[y - 1]) --x, --y;
-    steps += stop - x;
     v[k] = x;
+    ++steps;
     // One level can hold many long runs of equal words.
     if (steps > max_alignment_steps) return;
   }
@@ -203,35 +228,55 @@ void search_level(word_index* level, word_index e) {
 // a point of distance d whose words differ it deletes when the point after
 // the deletion has distance d - 1. So it wants level d - 1, then d - 2 and
 // so on down to 0: the levels in the reverse of the order the search makes
-// them. They are made again from checkpoints, halving the range each time,
-// so that only one level per halving is held (memory ~ d log d values, time
-// about log2(d) / 2 searches more) instead of all d of them (d * d values).
-//
-// The point reached so far and where its marks go.
+// them. When they don't all fit in kept_room, they are made again from
+// checkpoints, halving the range each time, so that only one level per
+// halving is held (memory ~ d log d values, time about log2(d) / 2
+// searches more) instead of all d of them (d * d / 2 values).
+
+// A level as the trace reads it: v[k] of the diagonals of the level's
+// parity, from the array the search works in (shift 0, first 0) or from
+// the kept levels (shift 1, first the level's lowest diagonal).
+struct level_view {
+  const word_index* values;
+  word_index first;
+  int shift;
+  word_index at(word_index k) const {
+    return values[(k - first) >> shift];
+  }
+};
+
+// The point the trace has reached and where its marks go.
 word_index trace_x, trace_y;
 unsigned char* deleted;   // per word of a
 unsigned char* inserted;  // per word of b
+// Whether words that only the new part has stand before b[trace_y] and are
+// still to be passed. Against such a word the rule deletes the old part's
+// word wherever a shortest script allows it, even one equal to b[trace_y].
+bool pending;
 
-void follow_equal_words() {
-  while (trace_x < n && trace_y < m && a[trace_x] == b[trace_y]) {
-    ++trace_x, ++trace_y;
+// The trace up to and through its next edit, with level `level` of the
+// search in hand, from a point of distance `level` + 1.
+void take_edit(level_view v, word_index level) {
+  for (;;) {
+    const word_index x = trace_x, y = trace_y;
+    const word_index k = x - y + 1;  // the deletion's diagonal
+    assert(k >= delta - level);
+    // Points of diagonals past delta + level are all farther than level.
+    const bool deletion =
+        x < n && (y == m || (k <= delta + level && v.at(k) <= x + 1));
+    if (pending && !deletion) pending = false;  // the new words go in
+    if (!pending && x < n && y < m && a[x] == b[y]) {
+      ++trace_x, ++trace_y;
+      pending = unshared_before[trace_y];
+    } else if (deletion) {
+      deleted[trace_x++] = 1;
+      return;
+    } else {
+      inserted[trace_y++] = 1;
+      pending = unshared_before[trace_y];
+      return;
+    }
   }
-}
-
-// One edit from a point of distance `level` + 1 whose next words differ,
-// with level `level` of the search in hand: the deletion when a shortest
-// script goes on from the point after it, else the insertion.
-void take_edit(word_index* level_array, word_index level) {
-  const word_index* v = diagonals(level_array);
-  const word_index x = trace_x, y = trace_y;
-  const word_index k = x - y + 1;  // the deletion's diagonal
-  // Points of diagonals past delta + level are all farther than level.
-  if (x < n && (y == m || (k <= delta + level && v[k] <= x + 1))) {
-    deleted[trace_x++] = 1;
-  } else {
-    inserted[trace_y++] = 1;
-  }
-  follow_equal_words();
 }
 
 // Hands levels hi - 1 down to lo to take_edit, in that order, with level lo
@@ -252,7 +297,18 @@ bool replay_levels(word_index lo, word_index hi, int depth) {
     if (!replay_levels(mid, hi, depth + 1)) return false;
     hi = mid;
   }
-  take_edit(scratch.levels[depth], lo);
+  take_edit(level_view{diagonals(scratch.levels[depth]), 0, 0}, lo);
+  return true;
+}
+
+// Level e of the array the search works in, kept after the levels below it
+// when there is room; returns whether there was.
+bool keep_level(word_index e) {
+  const word_index at = e * (e + 1) / 2;
+  if (at + e + 1 > kept_room) return false;
+  const word_index* v = diagonals(scratch.search.work);
+  word_index* to = scratch.search.kept + at;
+  for (word_index i = 0; i <= e; ++i) to[i] = v[delta - e + 2 * i];
   return true;
 }
 
@@ -269,21 +325,33 @@ bool align_sequences() {
   // Every script makes at least |delta| edits.
   const word_index least = delta < 0 ? -delta : delta;
   if (least > max_marked_edits) return false;
-  word_index* level = scratch.levels[0];
+  word_index* level = scratch.search.work;
   steps = 0;
   start_search(level);
+  bool all_kept = keep_level(0);
   // The distance of the start: the level that first reaches (0, 0).
   word_index edits = 0;
   while (edits < least || diagonals(level)[0] != 0) {
     if (++edits > max_marked_edits) return false;
     search_level(level, edits);
     if (steps > max_alignment_steps) return false;
+    all_kept = all_kept && keep_level(edits);
   }
   trace_x = trace_y = 0;
-  follow_equal_words();
-  if (edits > 0) {
-    start_search(level);
+  pending = unshared_before[0];
+  if (all_kept) {
+    for (word_index e = edits - 1; e >= 0; --e) {
+      const level_view kept{scratch.search.kept + e * (e + 1) / 2, delta - e,
+                            1};
+      take_edit(kept, e);
+    }
+  } else {
+    start_search(scratch.levels[0]);
     if (!replay_levels(0, edits, 0)) return false;
+  }
+  // What is left is equal words; at distance 0 no deletion is pending.
+  while (trace_x < n && trace_y < m && a[trace_x] == b[trace_y]) {
+    ++trace_x, ++trace_y;
   }
   assert(trace_x == n && trace_y == m);
   return true;
@@ -307,27 +375,73 @@ int align_words(const char* old_text, std::size_t old_length,
   const part parts[2] = {
       {reinterpret_cast<const unsigned char*>(old_text), old_length},
       {reinterpret_cast<const unsigned char*>(new_text), new_length}};
-  word_index old_words = 0;
-  const word_index words = number_words(parts, &old_words);
+  word_index old_words = 0, numbers = 0;
+  const word_index words = number_words(parts, &old_words, &numbers);
   if (words < 0) return 0;
   const word_index new_words = words - old_words;
 
-  std::memset(word_flags, 0, static_cast<std::size_t>(old_words + new_words));
+  std::memset(word_flags, 0, static_cast<std::size_t>(words));
   // Equal words at the start are kept, as the rule keeps them, and need no
   // search.
   word_index same = 0;
   while (same < old_words && same < new_words &&
-         word_numbers[same] == word_numbers[old_words + same]) {
+         word_numbers[1 + same] == word_numbers[2 + old_words + same]) {
     ++same;
   }
-  a = word_numbers + same;
-  b = word_numbers + old_words + same;
-  n = old_words - same;
-  m = new_words - same;
+  word_index* old_rest = word_numbers + 1 + same;
+  word_index* new_rest = word_numbers + 2 + old_words + same;
+  const word_index old_count = old_words - same;
+  const word_index new_count = new_words - same;
+  unsigned char* old_flags = word_flags + same;
+  unsigned char* new_flags = word_flags + old_words + same;
+
+  // A word that only one part has is an edit of every script. Marked now
+  // and left out, it costs the search nothing; the rule's choice among the
+  // others stays the same, given `pending`.
+  unsigned char* parts_of = scratch.parts_of;
+  std::memset(parts_of, 0, static_cast<std::size_t>(numbers));
+  for (word_index i = 0; i < old_count; ++i) parts_of[old_rest[i]] |= 1;
+  for (word_index j = 0; j < new_count; ++j) parts_of[new_rest[j]] |= 2;
+  n = 0;
+  for (word_index i = 0; i < old_count; ++i) {
+    if (parts_of[old_rest[i]] == 3) {
+      old_rest[n++] = old_rest[i];
+    } else {
+      old_flags[i] = 1;
+    }
+  }
+  m = 0;
+  unsigned char unshared = 0;
+  for (word_index j = 0; j < new_count; ++j) {
+    if (parts_of[new_rest[j]] == 3) {
+      unshared_before[m] = unshared;
+      new_rest[m++] = new_rest[j];
+      unshared = 0;
+    } else {
+      new_flags[j] = 1;
+      unshared = 1;
+    }
+  }
+  unshared_before[m] = unshared;
+
+  // The words before what is searched are done with; numbers are never
+  // negative.
+  old_rest[-1] = -1;
+  new_rest[-1] = -2;
+  a = old_rest;
+  b = new_rest;
   delta = n - m;
-  deleted = word_flags + same;
-  inserted = word_flags + old_words + same;
+  std::memset(shared_flags, 0, static_cast<std::size_t>(n + m));
+  deleted = shared_flags;
+  inserted = shared_flags + n;
   if (!align_sequences()) return 0;
+  // The shared words' marks, back in among the others.
+  for (word_index i = 0, s = 0; i < old_count; ++i) {
+    if (!old_flags[i]) old_flags[i] = deleted[s++];
+  }
+  for (word_index j = 0, s = 0; j < new_count; ++j) {
+    if (!new_flags[j]) new_flags[j] = inserted[s++];
+  }
   *out = word_marks{old_words, new_words, word_flags, word_flags + old_words};
   return 1;
 }

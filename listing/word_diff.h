@@ -11,7 +11,7 @@
 // diagonal of a level worked out or one pair of words compared.
 constexpr std::size_t max_marked_bytes = 65536;   // both parts together
 constexpr std::int32_t max_marked_words = 16384;  // both parts together
-constexpr std::int32_t max_marked_edits = 512;    // deleted plus inserted words
+constexpr std::int32_t max_marked_edits = 512;    // of words both parts have
 constexpr std::int64_t max_alignment_steps = 1 << 20;
 
 // The marks of one alignment, a flag per word in the order of the text.
@@ -40,10 +40,12 @@ struct word_marks {
 //
 // Returns 1 and sets *out. Returns 0 when the parts together hold more than
 // max_marked_bytes bytes or max_marked_words words, or when the alignment
-// would need more than max_marked_edits edits or max_alignment_steps search
-// steps; *out then holds no words and the entry is shown without marks. The
-// result depends on the two texts alone. The flags belong to this module and
-// stay valid until the next call.
+// would need more than max_marked_edits edits of words that both parts have
+// (a word that only one part has is an edit of every script and costs no
+// search) or more than max_alignment_steps search steps; *out then holds no
+// words and the entry is shown without marks. The result depends on the
+// two texts alone. The flags belong to this module and stay valid until the
+// next call.
 int align_words(const char* old_text, std::size_t old_length,
                 const char* new_text, std::size_t new_length, word_marks* out);
 

@@ -241,20 +241,20 @@ void check_against_table(const std::vector<std::string>& a,
                                        marks.new_inserted + marks.new_words));
 }
 
-// Words from a few, some of them prefixes of others and some with bytes
-// above 127; the new part is the old one edited, or drawn afresh.
+// `words` with words of `vocabulary` inserted and then some deleted, each
+// at a random place.
 std::vector<std::string> edited(const std::vector<std::string>& words,
                                 const std::vector<std::string>& vocabulary,
-                                int edits, std::mt19937& random) {
+                                int insertions, int deletions,
+                                std::mt19937& random) {
   std::vector<std::string> out = words;
-  for (int e = 0; e < edits; ++e) {
-    const std::size_t at = out.empty() ? 0 : random() % (out.size() + 1);
-    if (random() % 2 == 0 && at < out.size()) {
-      out.erase(out.begin() + static_cast<std::ptrdiff_t>(at));
-    } else {
-      out.insert(out.begin() + static_cast<std::ptrdiff_t>(at),
-                 vocabulary[random() % vocabulary.size()]);
-    }
+  for (int i = 0; i < insertions; ++i) {
+    out.insert(
+        out.begin() + static_cast<std::ptrdiff_t>(random() % (out.size() + 1)),
+        vocabulary[random() % vocabulary.size()]);
+  }
+  for (int i = 0; i < deletions && !out.empty(); ++i) {
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(random() % out.size()));
   }
   return out;
 }
@@ -265,16 +265,22 @@ TEST(WordDiffTest, RandomPartsAgreeWithTheRuleReadLiterally) {
                                      "x.",  "x",   "\x7f",        "ba"};
   std::mt19937 random(2024);
   for (int round = 0; round < 3000; ++round) {
-    const std::size_t size = 1 + random() % 12;
-    std::vector<std::string> vocabulary(pool, pool + size);
+    // The new part's words are drawn from the old part's few, sometimes
+    // moved along the pool, so that each part can have words of its own.
+    const std::size_t size = 1 + random() % 9;
+    const std::size_t shift = random() % 2 == 0 ? 0 : random() % 4;
+    const std::vector<std::string> old_vocabulary(pool, pool + size);
+    const std::vector<std::string> new_vocabulary(pool + shift,
+                                                  pool + shift + size);
     std::vector<std::string> a(random() % 40);
-    for (auto& w : a) w = vocabulary[random() % size];
+    for (auto& w : a) w = old_vocabulary[random() % size];
     std::vector<std::string> b =
         random() % 3 == 0
             ? std::vector<std::string>(random() % 40)
-            : edited(a, vocabulary, static_cast<int>(random() % 12), random);
+            : edited(a, new_vocabulary, static_cast<int>(random() % 7),
+                     static_cast<int>(random() % 7), random);
     for (auto& w : b) {
-      if (w.empty()) w = vocabulary[random() % size];
+      if (w.empty()) w = new_vocabulary[random() % size];
     }
     SCOPED_TRACE(round);
     check_against_table(a, b, random);
@@ -312,13 +318,22 @@ TEST(WordDiffTest, LongPartsAgreeWithTheRuleReadLiterally) {
   std::mt19937 random(77);
   std::vector<std::string> vocabulary;
   for (int i = 0; i < 40; ++i) vocabulary.push_back("w" + std::to_string(i));
-  for (int round = 0; round < 12; ++round) {
-    std::vector<std::string> a(200 + random() % 300);
-    const std::size_t size = 2 + random() % vocabulary.size();
-    for (auto& w : a) w = vocabulary[random() % size];
-    const int edits = 1 + static_cast<int>(random() % 300);
+  for (int round = 0; round < 16; ++round) {
+    std::vector<std::string> a(300 + random() % 300);
+    const std::size_t size = 2 + random() % (vocabulary.size() - 1);
+    const std::vector<std::string> own(vocabulary.begin(),
+                                       vocabulary.begin() + size);
+    for (auto& w : a) w = own[random() % size];
+    // Every other round inserts the old part's words alone, so that most
+    // edits are of shared words: more levels than are kept at once.
+    const bool shared = round % 2 == 1;
+    const int insertions =
+        static_cast<int>(shared ? 380 + random() % 60 : random() % 150);
+    const int deletions = static_cast<int>(random() % (shared ? 60 : 150));
     SCOPED_TRACE(round);
-    check_against_table(a, edited(a, vocabulary, edits, random), random);
+    check_against_table(
+        a, edited(a, shared ? own : vocabulary, insertions, deletions, random),
+        random);
     if (HasFatalFailure()) return;
   }
   SCOPED_TRACE("drifting");
@@ -340,11 +355,14 @@ TEST(WordDiffTest, EntriesOverTheBoundsAreNotMarked) {
       {"65537 bytes", half, half_changed + " ", 0},
       {"16384 words", x_words + "x", x_words + "y", 1},
       {"16385 words", x_words + "x", x_words + "y z", 0},
-      {"512 edits", distinct_words("o", 256) + "k",
-       "k " + distinct_words("n", 256), 1},
-      {"514 edits", distinct_words("o", 257) + "k",
-       "k " + distinct_words("n", 257), 0},
-      {"513 more words on one side", distinct_words("o", 514), "n", 0},
+      {"512 edits", repeat("p ", 256) + repeat("q ", 256),
+       repeat("q ", 256) + repeat("p ", 256), 1},
+      {"514 edits", repeat("p ", 257) + repeat("q ", 257),
+       repeat("q ", 257) + repeat("p ", 257), 0},
+      {"550 more words on one side", repeat("x ", 600) + "y",
+       "y " + repeat("x ", 50), 0},
+      {"1026 words that only one part has", distinct_words("o", 513) + "k",
+       "k " + distinct_words("n", 513), 1},
       {"a long part emptied", distinct_words("o", 5000), "", 1},
       {"184 edits among long runs of equal words", drifting("u", 20, 2000),
        drifting("w", 22, 2000), 1},
@@ -381,14 +399,21 @@ TEST(WordDiffTest, MarksWithinTheBoundsStayExact) {
   EXPECT_EQ("[u" + repeat(" x", 100) + "]" + repeat(" x", 500) + " [v]",
             got.old_part);
   EXPECT_EQ("[w]" + repeat(" x", 500) + " [t]", got.new_part);
-  // The most edits there can be, all of them but one word.
-  const std::string old_words = distinct_words("o", 256);
-  const std::string new_words = distinct_words("n", 256);
-  const shown_pair most = align(old_words + "k", "k " + new_words);
+  // The most edits the search takes: a block moved, the one first in the
+  // old part deleted.
+  const std::string p = repeat(" p", 256).substr(1);
+  const std::string q = repeat(" q", 256).substr(1);
+  const shown_pair moved = align(p + " " + q, q + " " + p);
+  EXPECT_EQ("[" + p + "] " + q, moved.old_part);
+  EXPECT_EQ(q + " [" + p + "]", moved.new_part);
+  // Words that only one part has are marked whatever their number.
+  const std::string old_words = distinct_words("o", 513);
+  const std::string new_words = distinct_words("n", 513);
+  const shown_pair unshared = align(old_words + "k", "k " + new_words);
   EXPECT_EQ("[" + old_words.substr(0, old_words.size() - 1) + "] k",
-            most.old_part);
+            unshared.old_part);
   EXPECT_EQ("k [" + new_words.substr(0, new_words.size() - 1) + "]",
-            most.new_part);
+            unshared.new_part);
   // A refused entry leaves nothing behind for the next one.
   align(drifting("u", 20, 4000), drifting("w", 22, 4000));
   EXPECT_EQ("about [9] percent",
