@@ -16,7 +16,9 @@ constexpr int least_region_to_test = 64;
 
 // Open addressing over the fingerprints of one side of a region. A slot is
 // taken when its stamp is the current one, so a test clears nothing.
-constexpr int table_bits = 15;  // room for 16300 sentences at half load
+constexpr int table_bits = 15;
+static_assert((1 << table_bits) >= 2 * max_sentences,
+              "the table holds a side of the largest region at half load");
 fingerprint table_key[1 << table_bits];
 std::uint16_t table_stamp[1 << table_bits];
 std::uint16_t current_stamp;
