@@ -7,6 +7,7 @@
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include "bench/step_counts.h"
@@ -32,17 +33,75 @@ struct search_frame {
   index y_offset;           // y = x + diagonal + y_offset
   diagonal_value* forward;  // F, by diagonal
   diagonal_value* reverse;  // R, by diagonal
-  const fingerprint* f1;    // by sentence number
-  const fingerprint* f2;
+  // The region's fingerprints by sentence number, in copies padded with
+  // sentinels (below).
+  fingerprint* f1;
+  fingerprint* f2;
   // The diagonals that each search has stepped on so far.
   index forward_low, forward_high, reverse_low, reverse_high;
   // The last step: a forward step on k or a reverse step on k + delta,
   // whose snake went from x = entry to x.
   index k, entry, x;
+  fingerprint sentinel1, sentinel2;  // beside f1's copy and f2's
 };
 
 inline int in_range(index value, index low, index high) {
   return low <= value && value <= high;
+}
+
+// Snakes run on copies of the region's fingerprints with sentinels on both
+// sides, f1's equal to nothing in f2 and f2's to nothing in f1, so that a
+// snake stops at the region's end without a test of x or y (as xdiff's
+// sentinels spare the core loop its extra conditions). The zone grows by
+// one entry a level: a forward step may pass c by one more each level, and
+// d likewise, a reverse step a and b. The shared arrays are never written:
+// the listing checks the sentences it reads against them.
+constexpr index deepest_zone = max_sentences + 1;  // a level is at most that
+constexpr index copy_start = deepest_zone;  // where sentence a + 1 goes
+fingerprint padded1[copy_start + max_sentences + deepest_zone + 1];
+fingerprint padded2[copy_start + max_sentences + deepest_zone + 1];
+
+// Copies `count` fingerprints from `from` to `to` and returns one that
+// none of them has, nor `other`.
+fingerprint copy_with_unused(const fingerprint* from, index count,
+                             fingerprint* to, fingerprint other) {
+  fingerprint high = other;
+  for (index i = 0; i < count; ++i) {
+    to[i] = from[i];
+    if (from[i] > high) high = from[i];
+  }
+  if (high != UINT32_MAX) return high + 1;
+  // No room above the highest: of the count + 2 values from 0 up, at
+  // most count + 1 are taken.
+  static bool taken[max_sentences + 2];
+  for (index i = 0; i <= count + 1; ++i) taken[i] = false;
+  if (other <= static_cast<fingerprint>(count + 1)) taken[other] = true;
+  for (index i = 0; i < count; ++i) {
+    if (from[i] <= static_cast<fingerprint>(count + 1)) taken[from[i]] = true;
+  }
+  fingerprint unused = 0;
+  while (taken[unused]) ++unused;
+  return unused;
+}
+
+// Points s.f1 and s.f2 at fresh copies of the region, with the sentinel
+// zone of level 0 in place.
+void copy_region(search_frame& s) {
+  s.f1 = padded1 + copy_start - (s.a + 1);
+  s.f2 = padded2 + copy_start - (s.b + 1);
+  s.sentinel2 =
+      copy_with_unused(fingerprints1 + s.a + 1, s.n, s.f1 + s.a + 1, 0);
+  s.sentinel1 = copy_with_unused(fingerprints2 + s.b + 1, s.m,
+                                 s.f2 + s.b + 1, s.sentinel2);
+  s.f1[s.a] = s.f1[s.c + 1] = s.sentinel1;
+  s.f2[s.b] = s.f2[s.d + 1] = s.sentinel2;
+}
+
+// Makes room for the steps of level e: past c, d forwards and below a, b
+// backwards, by e entries at most.
+void grow_sentinel_zone(search_frame& s, index e) {
+  s.f1[s.a - e] = s.f1[s.c + 1 + e] = s.sentinel1;
+  s.f2[s.b - e] = s.f2[s.d + 1 + e] = s.sentinel2;
 }
 
 // A step on diagonal k of level e with every rule: the forward step on k,
@@ -64,10 +123,8 @@ meeting take_step(search_frame& s, index e, index k) {
       x = s.forward[k + 1] + 1;
     }
     s.entry = x;
-    for (index y = x + k + s.y_offset;
-         x < s.c && y < s.d && s.f1[x + 1] == s.f2[y + 1]; ++y) {
-      ++x;
-    }
+    const fingerprint* f2 = s.f2 + k + s.y_offset + 1;  // f2[x]: y + 1
+    while (s.f1[x + 1] == f2[x]) ++x;
     s.x = x;
     s.forward[k] = static_cast<diagonal_value>(x);
     if (k < s.forward_low) {
@@ -92,10 +149,8 @@ meeting take_step(search_frame& s, index e, index k) {
       x = s.reverse[j + 1];
     }
     s.entry = x;
-    for (index y = x + j + s.y_offset;
-         x > s.a && y > s.b && s.f1[x] == s.f2[y]; --y) {
-      --x;
-    }
+    const fingerprint* f2 = s.f2 + j + s.y_offset;  // f2[x]: y
+    while (s.f1[x] == f2[x]) --x;
     s.x = x;
     s.reverse[j] = static_cast<diagonal_value>(x);
     if (j < s.reverse_low) {
@@ -139,9 +194,7 @@ meeting take_inner_steps(search_frame& s, index end) {
     if (form & forward_steps) {
       x = entry = s.forward[k + 1] < s.forward[k - 1] ? s.forward[k - 1]
                                                       : s.forward[k + 1] + 1;
-      while (x < s.c && x + shift < s.d && s.f1[x + 1] == s.f2[x + shift + 1]) {
-        ++x;
-      }
+      while (s.f1[x + 1] == s.f2[x + shift + 1]) ++x;
       s.forward[k] = static_cast<diagonal_value>(x);
       if ((form & forward_test) && x >= s.reverse[k]) {
         met = forward_meeting;
@@ -151,10 +204,7 @@ meeting take_inner_steps(search_frame& s, index end) {
     if (form & reverse_steps) {
       x = entry = s.reverse[j + 1] >= s.reverse[j - 1] ? s.reverse[j - 1] - 1
                                                        : s.reverse[j + 1];
-      while (x > s.a && x + reverse_shift > s.b &&
-             s.f1[x] == s.f2[x + reverse_shift]) {
-        --x;
-      }
+      while (s.f1[x] == s.f2[x + reverse_shift]) --x;
       s.reverse[j] = static_cast<diagonal_value>(x);
       if ((form & reverse_test) && s.forward[j] >= x) {
         met = reverse_meeting;
@@ -250,9 +300,10 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
 
   search_frame s{a, b, c, d, n, m, m - n, b - a,
                  forward_diagonal, reverse_diagonal,
-                 fingerprints1, fingerprints2,
+                 nullptr, nullptr,
                  0, empty_range_high, m - n, empty_range_high,
-                 0, 0, 0};
+                 0, 0, 0, 0, 0};
+  copy_region(s);
   // The first forward step enters at (a, b), the first reverse one at (c, d).
   s.forward[1] = static_cast<diagonal_value>(a - 1);
   s.reverse[s.delta + 1] = c;
@@ -266,6 +317,7 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
   meeting met = no_meeting;
   index e = 0;
   for (; met == no_meeting; ++e) {
+    grow_sentinel_zone(s, e);
     for (index k = -e;; k = s.k + 2) {
       met = take_step(s, e, k);
       if (met != no_meeting || k >= e) break;

@@ -248,7 +248,9 @@ class rules_model {
 
 // The search's short paths must not change a thing: the same meeting level,
 // snake and steps as the rules taken one by one, on random regions of
-// random documents over small alphabets.
+// random documents over small alphabets. Some alphabets sit at the top of
+// the fingerprints' range, or at both ends, where the search has to look
+// harder for sentinels that equal nothing on the other side.
 TEST(MiddleSnakeTest, FollowsTheRulesStepByStepOnRandomRegions) {
   std::mt19937 random(16300);
   rules_model model;
@@ -257,12 +259,23 @@ TEST(MiddleSnakeTest, FollowsTheRulesStepByStepOnRandomRegions) {
   for (int trial = 0; trial < 1500; ++trial) {
     const int alphabet = 1 + static_cast<int>(random() % 5);
     const int longest = trial % 10 == 0 ? 150 : 30;
+    auto draw = [&]() -> fingerprint {
+      const fingerprint v = random() % alphabet;
+      switch (trial % 3) {
+      case 0:
+        return v;
+      case 1:
+        return UINT32_MAX - v;
+      default:
+        return v % 2 ? UINT32_MAX - v / 2 : v / 2;
+      }
+    };
     std::vector<fingerprint> f1, f2;
     for (int i = static_cast<int>(random() % longest); i > 0; --i) {
-      f1.push_back(random() % alphabet);
+      f1.push_back(draw());
     }
     for (int i = static_cast<int>(random() % longest); i > 0; --i) {
-      f2.push_back(random() % alphabet);
+      f2.push_back(draw());
     }
     test_documents documents(f1, f2);
     for (int r = 0; r < 3; ++r) {
