@@ -4,6 +4,7 @@
 // Difference Algorithm and its Variations", with its own order of steps).
 #include "compare/middle_snake.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
@@ -175,45 +176,52 @@ enum : int {
 };
 
 // The steps on diagonals s.k + 2, s.k + 4, ... below `end`, none of them an
-// edge: each enters from the neighbour that reached further (forwards) or
-// came back further (backwards); on a tie the forward step takes one
-// sentence of f1 more, the reverse step gives one of f1 back. The steps are
-// counted on search_polls once they are made: `end` leaves no more than
-// the units up to the next poll. On return s.k, s.entry and s.x describe
-// the meeting step or the last step made.
+// edge. The steps are counted on search_polls once they are made: `end`
+// leaves no more than the units up to the next poll. On return s.k,
+// s.entry and s.x describe the meeting step or the last step made.
 template <int form>
 meeting take_inner_steps(search_frame& s, index end) {
-  index k = s.k + 2;
-  const index first = k;
-  index j = k + s.delta;
-  index shift = k + s.y_offset;          // y - x on diagonal k
-  index reverse_shift = j + s.y_offset;  // y - x on diagonal j
+  const index first = s.k + 2;
+  // Moving pointers, two diagonals on a step: F[k], R[j] and what the
+  // meeting tests read, R[k] and F[j]; and f2 offset by each diagonal's
+  // y - x, so that a step finds y + 1 (forwards) or y (backwards) at x.
+  diagonal_value* fk = s.forward + first;
+  diagonal_value* rj = s.reverse + first + s.delta;
+  const diagonal_value* rk = s.reverse + first;
+  const diagonal_value* fj = s.forward + first + s.delta;
+  const fingerprint* f1 = s.f1;
+  const fingerprint* f2k = s.f2 + first + s.y_offset + 1;
+  const fingerprint* f2j = s.f2 + first + s.delta + s.y_offset;
+  const diagonal_value* const stop = s.forward + end;
   index x = s.x, entry = s.entry;
   meeting met = no_meeting;
-  for (; k < end; k += 2, j += 2, shift += 2, reverse_shift += 2) {
+  for (; fk < stop; fk += 2, rj += 2, rk += 2, fj += 2, f2k += 2, f2j += 2) {
     if (form & forward_steps) {
-      x = entry = s.forward[k + 1] < s.forward[k - 1] ? s.forward[k - 1]
-                                                      : s.forward[k + 1] + 1;
-      while (s.f1[x + 1] == s.f2[x + shift + 1]) ++x;
-      s.forward[k] = static_cast<diagonal_value>(x);
-      if ((form & forward_test) && x >= s.reverse[k]) {
+      // Enter from the neighbour that reached further: a conditional move,
+      // not a branch. A tie takes one sentence of f1 more.
+      x = entry = std::max<index>(fk[-1], fk[1] + 1);
+      while (f1[x + 1] == f2k[x]) ++x;
+      *fk = static_cast<diagonal_value>(x);
+      if ((form & forward_test) && x >= *rk) {
         met = forward_meeting;
         break;
       }
     }
     if (form & reverse_steps) {
-      x = entry = s.reverse[j + 1] >= s.reverse[j - 1] ? s.reverse[j - 1] - 1
-                                                       : s.reverse[j + 1];
-      while (s.f1[x] == s.f2[x + reverse_shift]) --x;
-      s.reverse[j] = static_cast<diagonal_value>(x);
-      if ((form & reverse_test) && s.forward[j] >= x) {
+      // Enter from the one that came back further; a tie gives one
+      // sentence of f1 back.
+      x = entry = std::min<index>(rj[-1] - 1, rj[1]);
+      while (f1[x] == f2j[x]) --x;
+      *rj = static_cast<diagonal_value>(x);
+      if ((form & reverse_test) && *fj >= x) {
         met = reverse_meeting;
         break;
       }
     }
   }
-  search_polls.count((k - first) / 2 + (met != no_meeting));
-  s.k = met != no_meeting ? k : k - 2;
+  const index made = (fk - (s.forward + first)) / 2 + (met != no_meeting);
+  search_polls.count(made);
+  s.k = first + 2 * (made - 1);
   s.x = x;
   s.entry = entry;
   return met;
