@@ -13,6 +13,10 @@
 
 #include "bench/step_counts.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Positions and diagonals; as wide as a pointer, so that indexing needs no
@@ -44,6 +48,7 @@ struct search_frame {
   // whose snake went from x = entry to x.
   index k, entry, x;
   fingerprint sentinel1, sentinel2;  // beside f1's copy and f2's
+  int snakes;  // how the short path follows snakes: one_by_one, four_at_once
 };
 
 inline int in_range(index value, index low, index high) {
@@ -57,10 +62,12 @@ inline int in_range(index value, index low, index high) {
 // one entry a level: a forward step may pass c by one more each level, and
 // d likewise, a reverse step a and b. The shared arrays are never written:
 // the listing checks the sentences it reads against them.
-constexpr index deepest_zone = max_sentences + 1;  // a level is at most that
-constexpr index copy_start = deepest_zone;  // where sentence a + 1 goes
-fingerprint padded1[copy_start + max_sentences + deepest_zone + 1];
-fingerprint padded2[copy_start + max_sentences + deepest_zone + 1];
+// A level is at most max_sentences, and a snake taken four pairs at once
+// reads up to three entries past the zone.
+constexpr index zone_room = max_sentences + 4;
+constexpr index copy_start = zone_room;  // where sentence a + 1 goes
+fingerprint padded1[zone_room + max_sentences + zone_room];
+fingerprint padded2[zone_room + max_sentences + zone_room];
 
 // Copies `count` fingerprints from `from` to `to` and returns one that
 // none of them has, nor `other`.
@@ -105,6 +112,71 @@ void grow_sentinel_zone(search_frame& s, index e) {
   s.f2[s.b - e] = s.f2[s.d + 1 + e] = s.sentinel2;
 }
 
+// How a search follows its snakes: a form bit of take_inner_steps.
+enum snake_way { one_by_one = 0, four_at_once = 16 };
+
+snake_following chosen_following = snake_following::as_sampled;
+
+// Bit i set where p[i] equals q[i], for i = 0..3: four compares, no branch.
+inline unsigned equal_four(const fingerprint* p, const fingerprint* q) {
+#if defined(__SSE2__)
+  const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+  return static_cast<unsigned>(
+      _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(u, v))));
+#else
+  return (p[0] == q[0]) | (p[1] == q[1]) << 1 | (p[2] == q[2]) << 2 |
+         (p[3] == q[3]) << 3;
+#endif
+}
+
+// Where the snake from x ends, forwards: f1 and f2 pair f1[x + 1] with
+// f2[x], the next pair of a forward step at x.
+template <int way>
+inline index forward_snake_end(const fingerprint* f1, const fingerprint* f2,
+                               index x) {
+  if (way == one_by_one) {
+    while (f1[x + 1] == f2[x]) ++x;
+    return x;
+  }
+  for (;; x += 4) {
+    const unsigned equal = equal_four(f1 + x + 1, f2 + x);
+    if (equal != 15) return x + __builtin_ctz(~equal);
+  }
+}
+
+// Where the snake from x ends, backwards: f1 and f2 pair f1[x] with f2[x],
+// the next pair of a reverse step at x.
+template <int way>
+inline index reverse_snake_end(const fingerprint* f1, const fingerprint* f2,
+                               index x) {
+  if (way == one_by_one) {
+    while (f1[x] == f2[x]) --x;
+    return x;
+  }
+  for (;; x -= 4) {
+    const unsigned equal = equal_four(f1 + x - 3, f2 + x - 3);
+    if (equal != 15) return x - __builtin_clz(~equal << 28);
+  }
+}
+
+// Where the search's short path should take snakes four pairs at once:
+// where many pairs of the region are equal (sentences drawn from a few),
+// whether a snake goes on is a toss that the branch predictor loses, while
+// four compares and a count of the equal ones cost the same every time.
+// 32 pairs spread over the region decide it, one in eight equal or more,
+// once a search has gone on long enough for it to matter.
+constexpr index level_to_sample = 12;
+int four_at_once_pays(const search_frame& s) {
+  int equal = 0;
+  for (index i = 0; i < 32; ++i) {
+    const index x = s.a + 1 + i * s.n / 32;
+    const index y = s.b + 1 + (i * 13 % 32) * s.m / 32;
+    equal += s.f1[x] == s.f2[y];
+  }
+  return equal >= 4;
+}
+
 // A step on diagonal k of level e with every rule: the forward step on k,
 // then the reverse step on j = k + delta, each only inside the region. The
 // edge tests come in the order that decides which neighbour a step on two
@@ -124,8 +196,7 @@ meeting take_step(search_frame& s, index e, index k) {
       x = s.forward[k + 1] + 1;
     }
     s.entry = x;
-    const fingerprint* f2 = s.f2 + k + s.y_offset + 1;  // f2[x]: y + 1
-    while (s.f1[x + 1] == f2[x]) ++x;
+    x = forward_snake_end<one_by_one>(s.f1, s.f2 + k + s.y_offset + 1, x);
     s.x = x;
     s.forward[k] = static_cast<diagonal_value>(x);
     if (k < s.forward_low) {
@@ -150,8 +221,7 @@ meeting take_step(search_frame& s, index e, index k) {
       x = s.reverse[j + 1];
     }
     s.entry = x;
-    const fingerprint* f2 = s.f2 + j + s.y_offset;  // f2[x]: y
-    while (s.f1[x] == f2[x]) --x;
+    x = reverse_snake_end<one_by_one>(s.f1, s.f2 + j + s.y_offset, x);
     s.x = x;
     s.reverse[j] = static_cast<diagonal_value>(x);
     if (j < s.reverse_low) {
@@ -172,7 +242,8 @@ enum : int {
   forward_test = 2,
   reverse_steps = 4,
   reverse_test = 8,
-  form_count = 16
+  // and four_at_once = 16
+  form_count = 32
 };
 
 // The steps on diagonals s.k + 2, s.k + 4, ... below `end`, none of them an
@@ -200,7 +271,7 @@ meeting take_inner_steps(search_frame& s, index end) {
       // Enter from the neighbour that reached further: a conditional move,
       // not a branch. A tie takes one sentence of f1 more.
       x = entry = std::max<index>(fk[-1], fk[1] + 1);
-      while (f1[x + 1] == f2k[x]) ++x;
+      x = forward_snake_end<form & four_at_once>(f1, f2k, x);
       *fk = static_cast<diagonal_value>(x);
       if ((form & forward_test) && x >= *rk) {
         met = forward_meeting;
@@ -211,7 +282,7 @@ meeting take_inner_steps(search_frame& s, index end) {
       // Enter from the one that came back further; a tie gives one
       // sentence of f1 back.
       x = entry = std::min<index>(rj[-1] - 1, rj[1]);
-      while (f1[x] == f2j[x]) --x;
+      x = reverse_snake_end<form & four_at_once>(f1, f2j, x);
       *rj = static_cast<diagonal_value>(x);
       if ((form & reverse_test) && *fj >= x) {
         met = reverse_meeting;
@@ -259,6 +330,7 @@ meeting take_steps_between_edges(search_frame& s, index end) {
       (k >= -s.n && k <= s.m ? forward_steps : 0) |
       (k >= -s.m && k <= s.n ? reverse_steps : 0);
   assert(steps_inside != 0);
+  const int way = s.snakes;
   // Where a meeting test starts or stops applying.
   const index turns[] = {s.reverse_low, s.reverse_high + 1,
                          s.forward_low - s.delta,
@@ -270,7 +342,7 @@ meeting take_steps_between_edges(search_frame& s, index end) {
     for (index turn : turns) {
       if (turn > next && turn < part_end) part_end = turn;
     }
-    int form = steps_inside;
+    int form = steps_inside | way;
     if ((form & forward_steps) &&
         in_range(next, s.reverse_low, s.reverse_high)) {
       form |= forward_test;
@@ -293,6 +365,8 @@ meeting take_steps_between_edges(search_frame& s, index end) {
 
 }  // namespace
 
+void follow_snakes(snake_following way) { chosen_following = way; }
+
 std::int16_t find_middle_snake(sentence_number a, sentence_number b,
                                sentence_number c, sentence_number d,
                                sentence_number* x_start,
@@ -310,8 +384,11 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
                  forward_diagonal, reverse_diagonal,
                  nullptr, nullptr,
                  0, empty_range_high, m - n, empty_range_high,
-                 0, 0, 0, 0, 0};
+                 0, 0, 0, 0, 0, one_by_one};
   copy_region(s);
+  if (chosen_following == snake_following::four_at_once) {
+    s.snakes = four_at_once;
+  }
   // The first forward step enters at (a, b), the first reverse one at (c, d).
   s.forward[1] = static_cast<diagonal_value>(a - 1);
   s.reverse[s.delta + 1] = c;
@@ -326,6 +403,11 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
   index e = 0;
   for (; met == no_meeting; ++e) {
     grow_sentinel_zone(s, e);
+    if (e == level_to_sample &&
+        chosen_following == snake_following::as_sampled &&
+        four_at_once_pays(s)) {
+      s.snakes = four_at_once;
+    }
     for (index k = -e;; k = s.k + 2) {
       met = take_step(s, e, k);
       if (met != no_meeting || k >= e) break;

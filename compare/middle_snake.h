@@ -19,4 +19,11 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
                                sentence_number* y_start,
                                sentence_number* x_end, sentence_number* y_end);
 
+// How the search follows the snakes of its many steps between edges: one
+// pair at a time, or four at once where a sample of the region finds many
+// equal pairs (the program's way, as_sampled); or always one of the two,
+// so that the tests can check each way against the rules.
+enum class snake_following { as_sampled, one_by_one, four_at_once };
+void follow_snakes(snake_following way);
+
 #endif  // COMPARE_MIDDLE_SNAKE_H_

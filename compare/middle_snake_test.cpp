@@ -248,17 +248,25 @@ class rules_model {
 
 // The search's short paths must not change a thing: the same meeting level,
 // snake and steps as the rules taken one by one, on random regions of
-// random documents over small alphabets. Some alphabets sit at the top of
-// the fingerprints' range, or at both ends, where the search has to look
-// harder for sentinels that equal nothing on the other side.
+// random documents, each searched with snakes followed as sampled, one pair
+// at a time and four at once. Small alphabets make long snakes and make
+// the sampling take four at once, larger ones leave it one by one. Some
+// alphabets sit at the top of the fingerprints' range, or at both ends,
+// where the search has to look harder for sentinels that equal nothing on
+// the other side.
 TEST(MiddleSnakeTest, FollowsTheRulesStepByStepOnRandomRegions) {
+  static const snake_following ways[] = {snake_following::as_sampled,
+                                         snake_following::one_by_one,
+                                         snake_following::four_at_once};
   std::mt19937 random(16300);
   rules_model model;
   reset_search_poll_counter();
   fake_console_reset();
   for (int trial = 0; trial < 1500; ++trial) {
-    const int alphabet = 1 + static_cast<int>(random() % 5);
-    const int longest = trial % 10 == 0 ? 150 : 30;
+    const int alphabet =
+        trial % 4 == 3 ? 20 + static_cast<int>(random() % 40)
+                       : 1 + static_cast<int>(random() % 5);
+    const int longest = trial % 10 == 0 || trial % 10 == 3 ? 150 : 30;
     auto draw = [&]() -> fingerprint {
       const fingerprint v = random() % alphabet;
       switch (trial % 3) {
@@ -286,17 +294,22 @@ TEST(MiddleSnakeTest, FollowsTheRulesStepByStepOnRandomRegions) {
         g.b = static_cast<sentence_number>(random() % (n2 + 1));
         g.d = static_cast<sentence_number>(g.b + random() % (n2 - g.b + 1));
       }
-      SCOPED_TRACE("trial " + std::to_string(trial) + " region (" +
-                   std::to_string(g.a) + ", " + std::to_string(g.b) + ", " +
-                   std::to_string(g.c) + ", " + std::to_string(g.d) + ")");
-      snake_result expected = model.search(g);
-      snake_result s = search(g);
-      ASSERT_EQ(expected.level, s.level);
-      ASSERT_EQ(expected.x_start, s.x_start);
-      ASSERT_EQ(expected.y_start, s.y_start);
-      ASSERT_EQ(expected.x_end, s.x_end);
-      ASSERT_EQ(expected.y_end, s.y_end);
-      ASSERT_EQ(model.polls, fake_console_polls());
+      for (snake_following way : ways) {
+        SCOPED_TRACE("trial " + std::to_string(trial) + " region (" +
+                     std::to_string(g.a) + ", " + std::to_string(g.b) + ", " +
+                     std::to_string(g.c) + ", " + std::to_string(g.d) +
+                     "), way " + std::to_string(static_cast<int>(way)));
+        follow_snakes(way);
+        snake_result expected = model.search(g);
+        snake_result s = search(g);
+        follow_snakes(snake_following::as_sampled);
+        ASSERT_EQ(expected.level, s.level);
+        ASSERT_EQ(expected.x_start, s.x_start);
+        ASSERT_EQ(expected.y_start, s.y_start);
+        ASSERT_EQ(expected.x_end, s.x_end);
+        ASSERT_EQ(expected.y_end, s.y_end);
+        ASSERT_EQ(model.polls, fake_console_polls());
+      }
     }
   }
   EXPECT_GT(model.polls, 3) << "the regions should make the search poll";
