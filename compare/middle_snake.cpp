@@ -30,18 +30,19 @@ constexpr index empty_range_high = -32768;
 enum meeting { no_meeting, forward_meeting, reverse_meeting };
 
 // A search: its region, its vectors, how far its two halves have got and
-// its last step. Every part of the search goes by these names.
+// its last step. Every part of the search goes by these names. Positions
+// count in copies of the region's fingerprints (below), in which both sides
+// start at the same place, so that y = x + k on diagonal k; the vectors
+// hold such positions too.
 struct search_frame {
-  index a, b, c, d;         // the region
+  index a, b, c, d;         // the region, in the copies: a = b
   index n, m;               // its sizes
   index delta;              // the reverse search's start diagonal, m - n
-  index y_offset;           // y = x + diagonal + y_offset
   diagonal_value* forward;  // F, by diagonal
   diagonal_value* reverse;  // R, by diagonal
-  // The region's fingerprints by sentence number, in copies padded with
-  // sentinels (below).
-  fingerprint* f1;
+  fingerprint* f1;          // the copies, by position
   fingerprint* f2;
+  index to_sentence1, to_sentence2;  // sentence number - position
   // The diagonals that each search has stepped on so far.
   index forward_low, forward_high, reverse_low, reverse_high;
   // The last step: a forward step on k or a reverse step on k + delta,
@@ -50,6 +51,14 @@ struct search_frame {
   fingerprint sentinel1, sentinel2;  // beside f1's copy and f2's
   int snakes;  // how the short path follows snakes: one_by_one, four_at_once
 };
+
+// Positions in the copies are never negative: as unsigned 32-bit values
+// they index without widening, so the short path reads and writes the
+// vectors as such.
+using position = std::uint32_t;
+inline position* positions(diagonal_value* element) {
+  return reinterpret_cast<position*>(element);
+}
 
 inline int in_range(index value, index low, index high) {
   return low <= value && value <= high;
@@ -65,9 +74,9 @@ inline int in_range(index value, index low, index high) {
 // A level is at most max_sentences, and a snake taken four pairs at once
 // reads up to three entries past the zone.
 constexpr index zone_room = max_sentences + 4;
-constexpr index copy_start = zone_room;  // where sentence a + 1 goes
-fingerprint padded1[zone_room + max_sentences + zone_room];
-fingerprint padded2[zone_room + max_sentences + zone_room];
+constexpr index copy_origin = zone_room;  // the region's a and b
+fingerprint padded1[zone_room + max_sentences + 1 + zone_room];
+fingerprint padded2[zone_room + max_sentences + 1 + zone_room];
 
 // Copies `count` fingerprints from `from` to `to` and returns one that
 // none of them has, nor `other`.
@@ -92,15 +101,13 @@ fingerprint copy_with_unused(const fingerprint* from, index count,
   return unused;
 }
 
-// Points s.f1 and s.f2 at fresh copies of the region, with the sentinel
-// zone of level 0 in place.
-void copy_region(search_frame& s) {
-  s.f1 = padded1 + copy_start - (s.a + 1);
-  s.f2 = padded2 + copy_start - (s.b + 1);
+// Copies sentences a + 1..c of f1 and b + 1..d of f2 into s.f1 and s.f2
+// from s.a + 1 and s.b + 1 on, with the sentinel zone of level 0.
+void copy_region(search_frame& s, index a, index b) {
   s.sentinel2 =
-      copy_with_unused(fingerprints1 + s.a + 1, s.n, s.f1 + s.a + 1, 0);
-  s.sentinel1 = copy_with_unused(fingerprints2 + s.b + 1, s.m,
-                                 s.f2 + s.b + 1, s.sentinel2);
+      copy_with_unused(fingerprints1 + a + 1, s.n, s.f1 + s.a + 1, 0);
+  s.sentinel1 = copy_with_unused(fingerprints2 + b + 1, s.m, s.f2 + s.b + 1,
+                                 s.sentinel2);
   s.f1[s.a] = s.f1[s.c + 1] = s.sentinel1;
   s.f2[s.b] = s.f2[s.d + 1] = s.sentinel2;
 }
@@ -196,7 +203,7 @@ meeting take_step(search_frame& s, index e, index k) {
       x = s.forward[k + 1] + 1;
     }
     s.entry = x;
-    x = forward_snake_end<one_by_one>(s.f1, s.f2 + k + s.y_offset + 1, x);
+    x = forward_snake_end<one_by_one>(s.f1, s.f2 + k + 1, x);
     s.x = x;
     s.forward[k] = static_cast<diagonal_value>(x);
     if (k < s.forward_low) {
@@ -221,7 +228,7 @@ meeting take_step(search_frame& s, index e, index k) {
       x = s.reverse[j + 1];
     }
     s.entry = x;
-    x = reverse_snake_end<one_by_one>(s.f1, s.f2 + j + s.y_offset, x);
+    x = reverse_snake_end<one_by_one>(s.f1, s.f2 + j, x);
     s.x = x;
     s.reverse[j] = static_cast<diagonal_value>(x);
     if (j < s.reverse_low) {
@@ -252,27 +259,28 @@ enum : int {
 // s.entry and s.x describe the meeting step or the last step made.
 template <int form>
 meeting take_inner_steps(search_frame& s, index end) {
+  constexpr int way = form & four_at_once;
   const index first = s.k + 2;
   // Moving pointers, two diagonals on a step: F[k], R[j] and what the
-  // meeting tests read, R[k] and F[j]; and f2 offset by each diagonal's
-  // y - x, so that a step finds y + 1 (forwards) or y (backwards) at x.
-  diagonal_value* fk = s.forward + first;
-  diagonal_value* rj = s.reverse + first + s.delta;
-  const diagonal_value* rk = s.reverse + first;
-  const diagonal_value* fj = s.forward + first + s.delta;
+  // meeting tests read, R[k] and F[j]; and f2 shifted by each diagonal, so
+  // that a step finds y + 1 (forwards) or y (backwards) at x.
+  position* fk = positions(s.forward + first);
+  position* rj = positions(s.reverse + first + s.delta);
+  const position* rk = positions(s.reverse + first);
+  const position* fj = positions(s.forward + first + s.delta);
+  const position* const stop = positions(s.forward + end);
   const fingerprint* f1 = s.f1;
-  const fingerprint* f2k = s.f2 + first + s.y_offset + 1;
-  const fingerprint* f2j = s.f2 + first + s.delta + s.y_offset;
-  const diagonal_value* const stop = s.forward + end;
-  index x = s.x, entry = s.entry;
+  const fingerprint* f2k = s.f2 + first + 1;
+  const fingerprint* f2j = s.f2 + first + s.delta;
+  position x = 0, entry = 0;
   meeting met = no_meeting;
   for (; fk < stop; fk += 2, rj += 2, rk += 2, fj += 2, f2k += 2, f2j += 2) {
     if (form & forward_steps) {
       // Enter from the neighbour that reached further: a conditional move,
       // not a branch. A tie takes one sentence of f1 more.
-      x = entry = std::max<index>(fk[-1], fk[1] + 1);
-      x = forward_snake_end<form & four_at_once>(f1, f2k, x);
-      *fk = static_cast<diagonal_value>(x);
+      x = entry = std::max(fk[-1], fk[1] + 1);
+      x = static_cast<position>(forward_snake_end<way>(f1, f2k, x));
+      *fk = x;
       if ((form & forward_test) && x >= *rk) {
         met = forward_meeting;
         break;
@@ -281,16 +289,17 @@ meeting take_inner_steps(search_frame& s, index end) {
     if (form & reverse_steps) {
       // Enter from the one that came back further; a tie gives one
       // sentence of f1 back.
-      x = entry = std::min<index>(rj[-1] - 1, rj[1]);
-      x = reverse_snake_end<form & four_at_once>(f1, f2j, x);
-      *rj = static_cast<diagonal_value>(x);
+      x = entry = std::min(rj[-1] - 1, rj[1]);
+      x = static_cast<position>(reverse_snake_end<way>(f1, f2j, x));
+      *rj = x;
       if ((form & reverse_test) && *fj >= x) {
         met = reverse_meeting;
         break;
       }
     }
   }
-  const index made = (fk - (s.forward + first)) / 2 + (met != no_meeting);
+  const index made =
+      (fk - positions(s.forward + first)) / 2 + (met != no_meeting);
   search_polls.count(made);
   s.k = first + 2 * (made - 1);
   s.x = x;
@@ -380,18 +389,19 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
     return static_cast<std::int16_t>(n + m);
   }
 
-  search_frame s{a, b, c, d, n, m, m - n, b - a,
-                 forward_diagonal, reverse_diagonal,
-                 nullptr, nullptr,
+  search_frame s{copy_origin, copy_origin, copy_origin + n, copy_origin + m,
+                 n, m, m - n,
+                 forward_diagonal, reverse_diagonal, padded1, padded2,
+                 a - copy_origin, b - copy_origin,
                  0, empty_range_high, m - n, empty_range_high,
                  0, 0, 0, 0, 0, one_by_one};
-  copy_region(s);
+  copy_region(s, a, b);
   if (chosen_following == snake_following::four_at_once) {
     s.snakes = four_at_once;
   }
   // The first forward step enters at (a, b), the first reverse one at (c, d).
-  s.forward[1] = static_cast<diagonal_value>(a - 1);
-  s.reverse[s.delta + 1] = c;
+  s.forward[1] = static_cast<diagonal_value>(s.a - 1);
+  s.reverse[s.delta + 1] = static_cast<diagonal_value>(s.c);
 
   // A step on diagonal k is a forward step on k and a reverse step on
   // j = k + delta. Besides the level's own edges -e and e, a step may sit
@@ -424,12 +434,12 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
   count_bench_steps_searched(e * (e + 1) / 2 + (s.k + e) / 2 + 1);
 
   // The middle snake is the one that the meeting step has just followed.
-  const index shift = s.k + s.y_offset + (met == forward_meeting ? 0 : s.delta);
+  const index diagonal = s.k + (met == forward_meeting ? 0 : s.delta);
   const index low = met == forward_meeting ? s.entry : s.x;
   const index high = met == forward_meeting ? s.x : s.entry;
-  *x_start = static_cast<sentence_number>(low);
-  *y_start = static_cast<sentence_number>(low + shift);
-  *x_end = static_cast<sentence_number>(high);
-  *y_end = static_cast<sentence_number>(high + shift);
+  *x_start = static_cast<sentence_number>(low + s.to_sentence1);
+  *y_start = static_cast<sentence_number>(low + diagonal + s.to_sentence2);
+  *x_end = static_cast<sentence_number>(high + s.to_sentence1);
+  *y_end = static_cast<sentence_number>(high + diagonal + s.to_sentence2);
   return static_cast<std::int16_t>(e);
 }
