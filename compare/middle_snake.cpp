@@ -79,22 +79,42 @@ fingerprint padded1[zone_room + max_sentences + 1 + zone_room];
 fingerprint padded2[zone_room + max_sentences + 1 + zone_room];
 
 // Copies `count` fingerprints from `from` to `to` and returns one that
-// none of them has, nor `other`.
+// none of them has, nor `other`: one above the highest if there is room.
 fingerprint copy_with_unused(const fingerprint* from, index count,
                              fingerprint* to, fingerprint other) {
   fingerprint high = other;
-  for (index i = 0; i < count; ++i) {
+  index i = 0;
+#if defined(__SSE2__)
+  // Four at a time; flipped in the top bit, unsigned values compare as
+  // signed ones do.
+  const __m128i flip = _mm_set1_epi32(INT32_MIN);
+  __m128i high4 = _mm_set1_epi32(static_cast<int>(other ^ 0x80000000u));
+  for (; i + 4 <= count; i += 4) {
+    const __m128i v =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+    const __m128i flipped = _mm_xor_si128(v, flip);
+    const __m128i above = _mm_cmpgt_epi32(flipped, high4);
+    high4 = _mm_or_si128(_mm_and_si128(above, flipped),
+                         _mm_andnot_si128(above, high4));
+  }
+  alignas(16) fingerprint lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes),
+                  _mm_xor_si128(high4, flip));
+  for (fingerprint lane : lanes) high = std::max(high, lane);
+#endif
+  for (; i < count; ++i) {
     to[i] = from[i];
-    if (from[i] > high) high = from[i];
+    high = std::max(high, from[i]);
   }
   if (high != UINT32_MAX) return high + 1;
   // No room above the highest: of the count + 2 values from 0 up, at
   // most count + 1 are taken.
   static bool taken[max_sentences + 2];
-  for (index i = 0; i <= count + 1; ++i) taken[i] = false;
+  for (index t = 0; t <= count + 1; ++t) taken[t] = false;
   if (other <= static_cast<fingerprint>(count + 1)) taken[other] = true;
-  for (index i = 0; i < count; ++i) {
-    if (from[i] <= static_cast<fingerprint>(count + 1)) taken[from[i]] = true;
+  for (index t = 0; t < count; ++t) {
+    if (from[t] <= static_cast<fingerprint>(count + 1)) taken[from[t]] = true;
   }
   fingerprint unused = 0;
   while (taken[unused]) ++unused;
