@@ -281,27 +281,27 @@ template <int form>
 meeting take_inner_steps(search_frame& s, index end) {
   constexpr int way = form & four_at_once;
   const index first = s.k + 2;
-  // Moving pointers, two diagonals on a step: F[k], R[j] and what the
-  // meeting tests read, R[k] and F[j]; and f2 shifted by each diagonal, so
-  // that a step finds y + 1 (forwards) or y (backwards) at x.
+  // Moving pointers, two diagonals on a step: F[k] and R[j], by which the
+  // meeting tests find R[k] and F[j] too, delta elements away; and f2
+  // shifted by each diagonal, so that a step finds y + 1 (forwards) or y
+  // (backwards) at x.
   position* fk = positions(s.forward + first);
   position* rj = positions(s.reverse + first + s.delta);
-  const position* rk = positions(s.reverse + first);
-  const position* fj = positions(s.forward + first + s.delta);
+  const index delta = s.delta;
   const position* const stop = positions(s.forward + end);
   const fingerprint* f1 = s.f1;
   const fingerprint* f2k = s.f2 + first + 1;
   const fingerprint* f2j = s.f2 + first + s.delta;
   position x = 0, entry = 0;
   meeting met = no_meeting;
-  for (; fk < stop; fk += 2, rj += 2, rk += 2, fj += 2, f2k += 2, f2j += 2) {
+  for (; fk < stop; fk += 2, rj += 2, f2k += 2, f2j += 2) {
     if (form & forward_steps) {
       // Enter from the neighbour that reached further: a conditional move,
       // not a branch. A tie takes one sentence of f1 more.
       x = entry = std::max(fk[-1], fk[1] + 1);
       x = static_cast<position>(forward_snake_end<way>(f1, f2k, x));
       *fk = x;
-      if ((form & forward_test) && x >= *rk) {
+      if ((form & forward_test) && x >= rj[-delta]) {
         met = forward_meeting;
         break;
       }
@@ -312,7 +312,7 @@ meeting take_inner_steps(search_frame& s, index end) {
       x = entry = std::min(rj[-1] - 1, rj[1]);
       x = static_cast<position>(reverse_snake_end<way>(f1, f2j, x));
       *rj = x;
-      if ((form & reverse_test) && *fj >= x) {
+      if ((form & reverse_test) && fk[delta] >= x) {
         met = reverse_meeting;
         break;
       }
