@@ -157,6 +157,13 @@ inline unsigned equal_four(const fingerprint* p, const fingerprint* q) {
 #endif
 }
 
+// The pairs equal in a row in the bits of equal_four, from bit 0 up and
+// from bit 3 down: a load instead of a bit search and its corrections.
+constexpr unsigned char equal_run_up[16] = {0, 1, 0, 2, 0, 1, 0, 3,
+                                            0, 1, 0, 2, 0, 1, 0, 4};
+constexpr unsigned char equal_run_down[16] = {0, 0, 0, 0, 0, 0, 0, 0,
+                                              1, 1, 1, 1, 2, 2, 3, 4};
+
 // Where the snake from x ends, forwards: f1 and f2 pair f1[x + 1] with
 // f2[x], the next pair of a forward step at x.
 template <int way>
@@ -166,9 +173,10 @@ inline index forward_snake_end(const fingerprint* f1, const fingerprint* f2,
     while (f1[x + 1] == f2[x]) ++x;
     return x;
   }
-  for (;; x += 4) {
-    const unsigned equal = equal_four(f1 + x + 1, f2 + x);
-    if (equal != 15) return x + __builtin_ctz(~equal);
+  for (;;) {
+    const int run = equal_run_up[equal_four(f1 + x + 1, f2 + x)];
+    x += run;
+    if (run < 4) return x;
   }
 }
 
@@ -181,9 +189,10 @@ inline index reverse_snake_end(const fingerprint* f1, const fingerprint* f2,
     while (f1[x] == f2[x]) --x;
     return x;
   }
-  for (;; x -= 4) {
-    const unsigned equal = equal_four(f1 + x - 3, f2 + x - 3);
-    if (equal != 15) return x - __builtin_clz(~equal << 28);
+  for (;;) {
+    const int run = equal_run_down[equal_four(f1 + x - 3, f2 + x - 3)];
+    x -= run;
+    if (run < 4) return x;
   }
 }
 
