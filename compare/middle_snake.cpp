@@ -52,14 +52,6 @@ struct search_frame {
   int snakes;  // how the short path follows snakes: one_by_one, four_at_once
 };
 
-// Positions in the copies are never negative: as unsigned 32-bit values
-// they index without widening, so the short path reads and writes the
-// vectors as such.
-using position = std::uint32_t;
-inline position* positions(diagonal_value* element) {
-  return reinterpret_cast<position*>(element);
-}
-
 inline int in_range(index value, index low, index high) {
   return low <= value && value <= high;
 }
@@ -71,8 +63,9 @@ inline int in_range(index value, index low, index high) {
 // one entry a level: a forward step may pass c by one more each level, and
 // d likewise, a reverse step a and b. The shared arrays are never written:
 // the listing checks the sentences it reads against them.
-// A level is at most max_sentences, and a snake taken four pairs at once
-// reads up to three entries past the zone.
+//
+// Room for a zone as deep as the deepest level, max_sentences, and the
+// three entries past it that a snake taken four pairs at once reads.
 constexpr index zone_room = max_sentences + 4;
 constexpr index copy_origin = zone_room;  // the region's a and b
 fingerprint padded1[zone_room + max_sentences + 1 + zone_room];
@@ -165,7 +158,8 @@ constexpr unsigned char equal_run_down[16] = {0, 0, 0, 0, 0, 0, 0, 0,
                                               1, 1, 1, 1, 2, 2, 3, 4};
 
 // Where the snake from x ends, forwards: f1 and f2 pair f1[x + 1] with
-// f2[x], the next pair of a forward step at x.
+// f2[x], the next pair of a forward step at x. No test of the region's
+// end: a sentinel is the last pair it reaches.
 template <int way>
 inline index forward_snake_end(const fingerprint* f1, const fingerprint* f2,
                                index x) {
@@ -233,6 +227,9 @@ meeting take_step(search_frame& s, index e, index k) {
     }
     s.entry = x;
     x = forward_snake_end<one_by_one>(s.f1, s.f2 + k + 1, x);
+    // A snake that starts past the region's end has no pair: the sentinel
+    // zone reaches as far as a step can.
+    assert(x == s.entry || (x <= s.c && x + k <= s.d));
     s.x = x;
     s.forward[k] = static_cast<diagonal_value>(x);
     if (k < s.forward_low) {
@@ -258,6 +255,7 @@ meeting take_step(search_frame& s, index e, index k) {
     }
     s.entry = x;
     x = reverse_snake_end<one_by_one>(s.f1, s.f2 + j, x);
+    assert(x == s.entry || (x >= s.a && x + j >= s.b));
     s.x = x;
     s.reverse[j] = static_cast<diagonal_value>(x);
     if (j < s.reverse_low) {
@@ -282,10 +280,21 @@ enum : int {
   form_count = 32
 };
 
+// Positions in the copies are never negative: as unsigned 32-bit values
+// they index without widening, so the short path reads and writes the
+// vectors as such.
+using position = std::uint32_t;
+inline position* positions(diagonal_value* element) {
+  return reinterpret_cast<position*>(element);
+}
+
 // The steps on diagonals s.k + 2, s.k + 4, ... below `end`, none of them an
-// edge. The steps are counted on search_polls once they are made: `end`
-// leaves no more than the units up to the next poll. On return s.k,
-// s.entry and s.x describe the meeting step or the last step made.
+// edge: the search's short path, where nearly all of its time goes. What
+// the steps make and test is fixed for the stretch by the form; the
+// sentinels end the snakes. The steps are counted on search_polls once
+// they are made: `end` leaves no more than the units up to the next poll.
+// On return s.k, s.entry and s.x describe the meeting step or the last
+// step made.
 template <int form>
 meeting take_inner_steps(search_frame& s, index end) {
   constexpr int way = form & four_at_once;
