@@ -244,6 +244,21 @@ def prose_pairs(directory):
     write(f1, wrap(base, marks, 72, " "))
     write(f2, wrap(revised, rmarks, 64, "  "))
     pairs.append(("repeated", f1, f2, "minimal"))
+
+    # The heaviest search: every sentence of both documents drawn on its
+    # own from the same four, so that a quarter of all sentence pairs are
+    # equal and the searches meet late.
+    for count in (4000, 16000):
+        source = SentenceSource(200 + count)
+        four = [source.take() for _ in range(4)]
+        rng = Random(201 + count)
+        texts = []
+        for side in (1, 2):
+            drawn = [rng.pick(four) for _ in range(count)]
+            path = os.path.join(directory, "heavy%d-%d.txt" % (count, side))
+            write(path, wrap(drawn, paragraphs_of(drawn, rng), 72, " "))
+            texts.append(path)
+        pairs.append(("heavy%d" % count, texts[0], texts[1], "minimal"))
     return pairs
 
 

@@ -14,6 +14,10 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import documents  # noqa: E402
 
+# The targets: every pair's ratio, and the median of the pairs' ratios.
+MOST_PER_PAIR = 0.90
+MOST_MEDIAN = 0.75
+
 DATE_LINE = re.compile(rb"^[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} "
                        rb"[0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}\r$")
 
@@ -132,11 +136,15 @@ def main():
     parser.add_argument("--callgrind-timeout", type=float, default=300)
     parser.add_argument("--save-listings", metavar="DIR",
                         help="write each pair's listing, date masked, here")
+    parser.add_argument("--other", metavar="KESTA",
+                        help="another build, timed in the same rounds: its "
+                        "ratio to diff and the two builds' ratio are shown")
     args = parser.parse_args()
 
     work = os.path.abspath(args.work)
     os.makedirs(work, exist_ok=True)
     kesta = os.path.abspath(args.kesta)
+    other = os.path.abspath(args.other) if args.other else None
     counting = os.path.abspath(args.counting) if args.counting else None
     pairs = documents.licence_pairs(work) + documents.prose_pairs(work)
     if args.only:
@@ -149,10 +157,13 @@ def main():
               ("pair", "sentences", "bytes", "diff", "kesta ms", "diff ms",
                "ratio", "RSS KB", "steps", "searched", "Ir/step",
                "Ir/B rd", "Ir/B ls", "target"))
+    if other:
+        header += "   other  kesta/other"
     print(header)
     print("-" * len(header))
     failures = []
     rows = rows_met = 0
+    all_ratios = []
     for name, f1, f2, mode in pairs:
         s1, s2 = f1 + ".lines", f2 + ".lines"
         lines1 = documents.write_split(f1, s1)
@@ -177,18 +188,29 @@ def main():
             print("%-16s listing written" % name, flush=True)
             continue
         spawn(diff, diff_out, diff_err)
-        ktimes, dtimes, ratios = [], [], []
+        run_other = [other] + args.kesta_args.split() + [f1, f2] if other else None
+        if other:
+            spawn(run_other, listing + ".other", err)
+        ktimes, dtimes, ratios, oratios, koratios = [], [], [], [], []
         for r in range(args.rounds):
-            order = (0, 1) if r % 2 == 0 else (1, 0)
-            t = [0.0, 0.0]
+            runs = 3 if other else 2
+            order = [(r + i) % runs for i in range(runs)]
+            if r % 2:
+                order.reverse()
+            t = [0.0, 0.0, 0.0]
             for which in order:
                 if which == 0:
                     t[0], status = spawn(run_kesta, listing, err)
-                else:
+                elif which == 1:
                     t[1], _ = spawn(diff, diff_out, diff_err)
+                else:
+                    t[2], _ = spawn(run_other, listing + ".other", err)
             ktimes.append(t[0])
             dtimes.append(t[1])
             ratios.append(t[0] / t[1])
+            if other:
+                oratios.append(t[2] / t[1])
+                koratios.append(t[0] / t[2])
         rss = peak_memory_kb(kesta, f1, f2, work)
 
         steps = searched = "-"
@@ -222,21 +244,29 @@ def main():
                 if "report_match" in costs:
                     per_list = "%.1f" % (costs["report_match"] / size)
         ratio = statistics.median(ratios)
-        # At most as long as diff, in at most 4 MB.
-        met = ratio <= 1.0 and rss <= 4096
+        all_ratios.append(ratio)
+        # At most 0.90 of diff's time, in at most 4 MB.
+        met = ratio <= MOST_PER_PAIR and rss <= 4096
         rows += 1
         rows_met += met
-        print("%-16s %11s %9d %-7s %8.2f %8.2f %6.2f %6d %10s %10s %7s %7s %7s %s"
-              % (name, sentences, os.path.getsize(f1) + os.path.getsize(f2),
-                 mode, statistics.median(ktimes) * 1000,
-                 statistics.median(dtimes) * 1000, ratio,
-                 rss, steps, searched, per_step, per_read, per_list,
-                 "met" if met else "MISSED"),
-              flush=True)
+        line = ("%-16s %11s %9d %-7s %8.2f %8.2f %6.2f %6d %10s %10s %7s %7s "
+                "%7s %-6s" % (name, sentences,
+                              os.path.getsize(f1) + os.path.getsize(f2),
+                              mode, statistics.median(ktimes) * 1000,
+                              statistics.median(dtimes) * 1000, ratio,
+                              rss, steps, searched, per_step, per_read,
+                              per_list, "met" if met else "MISSED"))
+        if other:
+            line += " %6.2f %12.3f" % (statistics.median(oratios),
+                                       statistics.median(koratios))
+        print(line, flush=True)
     print()
     if rows:
-        print("targets (ratio at most 1.00, at most 4096 KB) met on %d of %d "
-              "pairs" % (rows_met, rows))
+        median = statistics.median(all_ratios)
+        print("targets (ratio at most %.2f, at most 4096 KB) met on %d of %d "
+              "pairs; median ratio %.2f (target at most %.2f): %s"
+              % (MOST_PER_PAIR, rows_met, rows, median, MOST_MEDIAN,
+                 "met" if median <= MOST_MEDIAN else "MISSED"))
     print("steps: search steps counted for the interrupt poll; searched: "
           "steps the search made.\nIr/step: instructions of find_middle_snake "
           "per step searched; Ir/B rd, Ir/B ls: instructions\nof the reading "

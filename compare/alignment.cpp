@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "compare/middle_snake.h"
+#include "compare/poll_schedule.h"
 #include "listing/report.h"
 
 namespace {
@@ -16,7 +17,9 @@ constexpr int least_region_to_test = 64;
 
 // Open addressing over the fingerprints of one side of a region. A slot is
 // taken when its stamp is the current one, so a test clears nothing.
-constexpr int table_bits = 15;  // room for 16300 sentences at half load
+constexpr int table_bits = 15;
+static_assert((1 << table_bits) >= 2 * max_sentences,
+              "the table holds a side of the largest region at half load");
 fingerprint table_key[1 << table_bits];
 std::uint16_t table_stamp[1 << table_bits];
 std::uint16_t current_stamp;
@@ -79,23 +82,6 @@ int region_shares_fingerprint(sentence_number a, sentence_number b,
   return shares_fingerprint(second, d - b, first, c - a);
 }
 
-// The steps that aligning a region of n x m sentences makes when no
-// sentence of f1 in it equals one of f2: its searches, and those of its
-// parts, all go as predict_unmatched_search says.
-std::int64_t unmatched_alignment_steps(int n, int m) {
-  std::int64_t steps = 0;
-  while (n > 0 && m > 0) {
-    const unmatched_search s = predict_unmatched_search(
-        static_cast<sentence_number>(n), static_cast<sentence_number>(m));
-    steps += s.steps;
-    if (s.level <= 1) break;
-    steps += unmatched_alignment_steps(s.x, s.y);
-    n -= s.x;
-    m -= s.y;
-  }
-  return steps;
-}
-
 }  // namespace
 
 void align_region(sentence_number a, sentence_number b, sentence_number c,
@@ -112,7 +98,7 @@ void align_region(sentence_number a, sentence_number b, sentence_number c,
     // the searches would have made them.
     if (c > a && d > b && (c - a) + (d - b) >= least_region_to_test &&
         !region_shares_fingerprint(a, b, c, d)) {
-      count_search_steps(unmatched_alignment_steps(c - a, d - b));
+      count_unmatched_alignment_steps(c - a, d - b);
       return;
     }
     sentence_number x_start, y_start, x_end, y_end;

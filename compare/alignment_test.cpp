@@ -174,26 +174,6 @@ void align_by_searching(sentence_number a, sentence_number b,
   }
 }
 
-// A region of one equal pair: its search takes one step.
-void take_one_step() {
-  static test_documents one_pair("A", "A");
-  one_pair.install();
-  sentence_number xs, ys, xe, ye;
-  find_middle_snake(0, 0, 1, 1, &xs, &ys, &xe, &ye);
-}
-
-// Steps until poll_break comes: how far the poll counter stood from its
-// next poll. At most 10002.
-int steps_to_next_poll() {
-  const int polls = fake_console_polls();
-  int steps = 0;
-  while (fake_console_polls() == polls && steps <= 10002) {
-    take_one_step();
-    ++steps;
-  }
-  return steps;
-}
-
 // Documents in which most sentences occur once, so that long stretches share
 // nothing, with a few sentences in common here and there: leaving out the
 // regions that share nothing must change neither the runs nor the polls,
@@ -224,7 +204,7 @@ TEST(AlignmentTest, LeavesOutOnlySearchesThatCouldFindNothing) {
       reset_search_poll_counter();
       fake_console_reset();
       // Starting anywhere between two polls.
-      for (int i = 0; i < before; ++i) take_one_step();
+      for (int i = 0; i < before; ++i) take_one_search_step();
       documents.install();
       fake_console_reset();
       clear_recorded_matches();

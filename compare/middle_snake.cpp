@@ -4,217 +4,415 @@
 // Difference Algorithm and its Variations", with its own order of steps).
 #include "compare/middle_snake.h"
 
+#include <algorithm>
+#include <array>
 #include <cassert>
-#include <climits>
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 
-#include "listing/console/console.h"
+#include "bench/step_counts.h"
 
-#ifdef KESTA_COUNT_STEPS
-#include <cstdio>
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace {
 
-// Steps since the last poll_break, counted across every search of the run
-// so that a long run of small searches still lets a Ctrl-Break through.
-std::int16_t search_poll_counter;
-
-// poll_break comes on every 10002nd step: the one that finds this many
-// steps counted since the last poll.
-constexpr int steps_before_poll = 10001;
-// The high end of a range that no step has entered yet.
-constexpr int empty_range_high = -32768;
-
-// Positions and diagonals in the hot loop; as wide as a pointer, so that
-// indexing needs no widening.
+// Positions and diagonals; as wide as a pointer, so that indexing needs no
+// widening, and never a diagonal_value, so that no store into a vector can
+// be taken to change one.
 using index = std::ptrdiff_t;
 
-// What a search fixes at its start.
-struct search_frame {
-  index a, b, c, d;  // the region
-  index n, m;        // its sizes
-  index delta;       // the reverse search's start diagonal, m - n
-  index y_offset;    // y = x + diagonal + y_offset
-  diagonal_value* forward;
-  diagonal_value* reverse;
-  const fingerprint* f1;
-  const fingerprint* f2;
-};
-
-// The diagonals that each search has stepped on so far.
-struct search_ranges {
-  int forward_low, forward_high, reverse_low, reverse_high;
-};
+// The high end of a range that no step has entered yet.
+constexpr index empty_range_high = -32768;
 
 enum meeting { no_meeting, forward_meeting, reverse_meeting };
 
-// Away from the edges a forward step enters from the neighbour that reached
-// further, a reverse step from the one that came back further; on a tie the
-// forward step takes one sentence of f1 more, the reverse step gives one of
-// f1 back.
-inline index forward_entry(const diagonal_value* forward, index k) {
-  return forward[k + 1] < forward[k - 1] ? forward[k - 1] : forward[k + 1] + 1;
-}
-inline index reverse_entry(const diagonal_value* reverse, index j) {
-  return reverse[j + 1] >= reverse[j - 1] ? reverse[j - 1] - 1
-                                          : reverse[j + 1];
-}
+// A search: its region, its vectors, how far its two halves have got and
+// its last step. Every part of the search goes by these names. Positions
+// count in copies of the region's fingerprints (below), in which both sides
+// start at the same place, so that y = x + k on diagonal k; the vectors
+// hold such positions too.
+struct search_frame {
+  index a, b, c, d;         // the region, in the copies: a = b
+  index n, m;               // its sizes
+  index delta;              // the reverse search's start diagonal, m - n
+  diagonal_value* forward;  // F, by diagonal
+  diagonal_value* reverse;  // R, by diagonal
+  fingerprint* f1;          // the copies, by position
+  fingerprint* f2;
+  index to_sentence1, to_sentence2;  // sentence number - position
+  // The diagonals that each search has stepped on so far.
+  index forward_low, forward_high, reverse_low, reverse_high;
+  // The last step: a forward step on k or a reverse step on k + delta,
+  // whose snake went from x = entry to x.
+  index k, entry, x;
+  fingerprint sentinel1, sentinel2;  // beside f1's copy and f2's
+  int snakes;  // how the short path follows snakes: one_by_one, four_at_once
+};
 
-inline int in_range(index value, int low, int high) {
+inline int in_range(index value, index low, index high) {
   return low <= value && value <= high;
 }
 
-#ifdef KESTA_COUNT_STEPS
-// The benchmark's build only: the steps counted for the polls and the steps
-// actually searched, on standard error at exit.
-long long steps_counted, steps_searched;
-struct step_report {
-  ~step_report() {
-    std::fprintf(stderr, "bench: steps %lld %lld\nbench: sentences %d %d\n",
-                 steps_counted, steps_searched, n1, n2);
+// Snakes run on copies of the region's fingerprints with sentinels on both
+// sides, f1's equal to nothing in f2 and f2's to nothing in f1, so that a
+// snake stops at the region's end without a test of x or y (as xdiff's
+// sentinels spare the core loop its extra conditions). The zone grows by
+// one entry a level: a forward step may pass c by one more each level, and
+// d likewise, a reverse step a and b. The shared arrays are never written:
+// the listing checks the sentences it reads against them.
+//
+// Room for a zone as deep as the deepest level, max_sentences, and the
+// three entries past it that a snake taken four pairs at once reads.
+constexpr index zone_room = max_sentences + 4;
+constexpr index copy_origin = zone_room;  // the region's a and b
+fingerprint padded1[zone_room + max_sentences + 1 + zone_room];
+fingerprint padded2[zone_room + max_sentences + 1 + zone_room];
+
+// Copies `count` fingerprints from `from` to `to` and returns one that
+// none of them has, nor `other`: one above the highest if there is room.
+fingerprint copy_with_unused(const fingerprint* from, index count,
+                             fingerprint* to, fingerprint other) {
+  fingerprint high = other;
+  index i = 0;
+#if defined(__SSE2__)
+  // Four at a time; flipped in the top bit, unsigned values compare as
+  // signed ones do.
+  const __m128i flip = _mm_set1_epi32(INT32_MIN);
+  __m128i high4 = _mm_set1_epi32(static_cast<int>(other ^ 0x80000000u));
+  for (; i + 4 <= count; i += 4) {
+    const __m128i v =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+    const __m128i flipped = _mm_xor_si128(v, flip);
+    const __m128i above = _mm_cmpgt_epi32(flipped, high4);
+    high4 = _mm_or_si128(_mm_and_si128(above, flipped),
+                         _mm_andnot_si128(above, high4));
   }
-} report_at_exit;
+  alignas(16) fingerprint lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes),
+                  _mm_xor_si128(high4, flip));
+  for (fingerprint lane : lanes) high = std::max(high, lane);
 #endif
+  for (; i < count; ++i) {
+    to[i] = from[i];
+    high = std::max(high, from[i]);
+  }
+  if (high != UINT32_MAX) return high + 1;
+  // No room above the highest: of the count + 2 values from 0 up, at
+  // most count + 1 are taken.
+  static bool taken[max_sentences + 2];
+  for (index t = 0; t <= count + 1; ++t) taken[t] = false;
+  if (other <= static_cast<fingerprint>(count + 1)) taken[other] = true;
+  for (index t = 0; t < count; ++t) {
+    if (from[t] <= static_cast<fingerprint>(count + 1)) taken[from[t]] = true;
+  }
+  fingerprint unused = 0;
+  while (taken[unused]) ++unused;
+  return unused;
+}
 
-// Values that no step stores: below every forward x and above every reverse
-// x, for the diagonals that the prediction of a search without snakes has
-// not stepped on yet. With them one entry rule serves the edges of the level
-// and of the region, and a meeting test needs no range.
-constexpr diagonal_value below_every_x = INT_MIN / 2;
-constexpr diagonal_value above_every_x = INT_MAX / 2;
+// Copies sentences a + 1..c of f1 and b + 1..d of f2 into s.f1 and s.f2
+// from s.a + 1 and s.b + 1 on, with the sentinel zone of level 0.
+void copy_region(search_frame& s, index a, index b) {
+  s.sentinel2 =
+      copy_with_unused(fingerprints1 + a + 1, s.n, s.f1 + s.a + 1, 0);
+  s.sentinel1 = copy_with_unused(fingerprints2 + b + 1, s.m, s.f2 + s.b + 1,
+                                 s.sentinel2);
+  s.f1[s.a] = s.f1[s.c + 1] = s.sentinel1;
+  s.f2[s.b] = s.f2[s.d + 1] = s.sentinel2;
+}
 
-// Counts one step, polling on every 10002nd.
-inline void count_step(int* polls) {
-  if ((*polls)++ >= steps_before_poll) {
-    poll_break();
-    *polls = 0;
+// Makes room for the steps of level e: past c, d forwards and below a, b
+// backwards, by e entries at most.
+void grow_sentinel_zone(search_frame& s, index e) {
+  s.f1[s.a - e] = s.f1[s.c + 1 + e] = s.sentinel1;
+  s.f2[s.b - e] = s.f2[s.d + 1 + e] = s.sentinel2;
+}
+
+// How a search follows its snakes: a form bit of take_inner_steps.
+enum snake_way { one_by_one = 0, four_at_once = 16 };
+
+snake_following chosen_following = snake_following::as_sampled;
+
+// Bit i set where p[i] equals q[i], for i = 0..3: four compares, no branch.
+inline unsigned equal_four(const fingerprint* p, const fingerprint* q) {
+#if defined(__SSE2__)
+  const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+  return static_cast<unsigned>(
+      _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(u, v))));
+#else
+  return (p[0] == q[0]) | (p[1] == q[1]) << 1 | (p[2] == q[2]) << 2 |
+         (p[3] == q[3]) << 3;
+#endif
+}
+
+// The pairs equal in a row in the bits of equal_four, from bit 0 up and
+// from bit 3 down: a load instead of a bit search and its corrections.
+constexpr unsigned char equal_run_up[16] = {0, 1, 0, 2, 0, 1, 0, 3,
+                                            0, 1, 0, 2, 0, 1, 0, 4};
+constexpr unsigned char equal_run_down[16] = {0, 0, 0, 0, 0, 0, 0, 0,
+                                              1, 1, 1, 1, 2, 2, 3, 4};
+
+// Where the snake from x ends, forwards: f1 and f2 pair f1[x + 1] with
+// f2[x], the next pair of a forward step at x. No test of the region's
+// end: a sentinel is the last pair it reaches.
+template <int way>
+inline index forward_snake_end(const fingerprint* f1, const fingerprint* f2,
+                               index x) {
+  if (way == one_by_one) {
+    while (f1[x + 1] == f2[x]) ++x;
+    return x;
+  }
+  for (;;) {
+    const int run = equal_run_up[equal_four(f1 + x + 1, f2 + x)];
+    x += run;
+    if (run < 4) return x;
   }
 }
 
-// The steps on diagonals *k, *k + 2, ... below `end` when none of them is an
-// edge: each takes the neighbours' entry, and what it makes and tests is
-// fixed for the whole stretch by the template arguments. The step that
-// would have to poll is left undone. On return *k is the diagonal of the
-// meeting step or of the first step not made; *x and *entry are where the
-// last snake ended and began.
-template <bool forward_steps, bool forward_test, bool reverse_steps,
-          bool reverse_test>
-meeting take_inner_steps(const search_frame& s, index* k_io, index end,
-                         int* polls, index* x_out, index* entry_out) {
-  // Local copies, so that stores into the vectors can't be taken to change
-  // them.
-  const index a = s.a, b = s.b, c = s.c, d = s.d;
-  diagonal_value* const forward = s.forward;
-  diagonal_value* const reverse = s.reverse;
-  const fingerprint* const f1 = s.f1;
-  const fingerprint* const f2 = s.f2;
+// Where the snake from x ends, backwards: f1 and f2 pair f1[x] with f2[x],
+// the next pair of a reverse step at x.
+template <int way>
+inline index reverse_snake_end(const fingerprint* f1, const fingerprint* f2,
+                               index x) {
+  if (way == one_by_one) {
+    while (f1[x] == f2[x]) --x;
+    return x;
+  }
+  for (;;) {
+    const int run = equal_run_down[equal_four(f1 + x - 3, f2 + x - 3)];
+    x -= run;
+    if (run < 4) return x;
+  }
+}
 
-  const index first = *k_io;
-  const index before_poll =
-      first + 2 * static_cast<index>(steps_before_poll - *polls);
-  if (before_poll < end) end = before_poll;
-  index k = first;
-  index j = k + s.delta;
-  index shift = k + s.y_offset;          // y - x on diagonal k
-  index reverse_shift = j + s.y_offset;  // y - x on diagonal j
-  index x = 0, entry = 0;
+// Where the search's short path should take snakes four pairs at once:
+// where many pairs of the region are equal (sentences drawn from a few),
+// whether a snake goes on is a toss that the branch predictor loses, while
+// four compares and a count of the equal ones cost the same every time.
+// 32 pairs spread over the region decide it, one in eight equal or more,
+// once a search has gone on long enough for it to matter.
+constexpr index level_to_sample = 12;
+int four_at_once_pays(const search_frame& s) {
+  int equal = 0;
+  for (index i = 0; i < 32; ++i) {
+    const index x = s.a + 1 + i * s.n / 32;
+    const index y = s.b + 1 + (i * 13 % 32) * s.m / 32;
+    equal += s.f1[x] == s.f2[y];
+  }
+  return equal >= 4;
+}
+
+// A step on diagonal k of level e with every rule: the forward step on k,
+// then the reverse step on j = k + delta, each only inside the region. The
+// edge tests come in the order that decides which neighbour a step on two
+// edges at once enters from.
+meeting take_step(search_frame& s, index e, index k) {
+  search_polls.count_one();
+  s.k = k;
+  if (k >= -s.n && k <= s.m) {
+    index x;
+    if (k == -e || k == -s.n) {
+      x = s.forward[k + 1] + 1;
+    } else if (k == e || k == s.m) {
+      x = s.forward[k - 1];
+    } else if (s.forward[k + 1] < s.forward[k - 1]) {
+      x = s.forward[k - 1];
+    } else {
+      x = s.forward[k + 1] + 1;
+    }
+    s.entry = x;
+    x = forward_snake_end<one_by_one>(s.f1, s.f2 + k + 1, x);
+    // A snake that starts past the region's end has no pair: the sentinel
+    // zone reaches as far as a step can.
+    assert(x == s.entry || (x <= s.c && x + k <= s.d));
+    s.x = x;
+    s.forward[k] = static_cast<diagonal_value>(x);
+    if (k < s.forward_low) {
+      s.forward_low = k;
+    } else if (k > s.forward_high) {
+      s.forward_high = k;
+    }
+    if (in_range(k, s.reverse_low, s.reverse_high) && x >= s.reverse[k]) {
+      return forward_meeting;
+    }
+  }
+  const index j = k + s.delta;
+  if (j >= -s.n && j <= s.m) {
+    index x;
+    if (k == -e || j == -s.n) {
+      x = s.reverse[j + 1];
+    } else if (k == e || j == s.m) {
+      x = s.reverse[j - 1] - 1;
+    } else if (s.reverse[j + 1] >= s.reverse[j - 1]) {
+      x = s.reverse[j - 1] - 1;
+    } else {
+      x = s.reverse[j + 1];
+    }
+    s.entry = x;
+    x = reverse_snake_end<one_by_one>(s.f1, s.f2 + j, x);
+    assert(x == s.entry || (x >= s.a && x + j >= s.b));
+    s.x = x;
+    s.reverse[j] = static_cast<diagonal_value>(x);
+    if (j < s.reverse_low) {
+      s.reverse_low = j;
+    } else if (j > s.reverse_high) {
+      s.reverse_high = j;
+    }
+    if (in_range(j, s.forward_low, s.forward_high) && s.forward[j] >= x) {
+      return reverse_meeting;
+    }
+  }
+  return no_meeting;
+}
+
+// What a form of take_inner_steps makes and tests, for the whole stretch.
+enum : int {
+  forward_steps = 1,
+  forward_test = 2,
+  reverse_steps = 4,
+  reverse_test = 8,
+  // and four_at_once = 16
+  form_count = 32
+};
+
+// Positions in the copies are never negative: as unsigned 32-bit values
+// they index without widening, so the short path reads and writes the
+// vectors as such.
+using position = std::uint32_t;
+inline position* positions(diagonal_value* element) {
+  return reinterpret_cast<position*>(element);
+}
+
+// The steps on diagonals s.k + 2, s.k + 4, ... below `end`, none of them an
+// edge: the search's short path, where nearly all of its time goes. What
+// the steps make and test is fixed for the stretch by the form; the
+// sentinels end the snakes. The steps are counted on search_polls once
+// they are made: `end` leaves no more than the units up to the next poll.
+// On return s.k, s.entry and s.x describe the meeting step or the last
+// step made.
+template <int form>
+meeting take_inner_steps(search_frame& s, index end) {
+  constexpr int way = form & four_at_once;
+  const index first = s.k + 2;
+  // Moving pointers, two diagonals on a step: F[k] and R[j], by which the
+  // meeting tests find R[k] and F[j] too, delta elements away; and f2
+  // shifted by each diagonal, so that a step finds y + 1 (forwards) or y
+  // (backwards) at x.
+  position* fk = positions(s.forward + first);
+  position* rj = positions(s.reverse + first + s.delta);
+  const index delta = s.delta;
+  const position* const stop = positions(s.forward + end);
+  const fingerprint* f1 = s.f1;
+  const fingerprint* f2k = s.f2 + first + 1;
+  const fingerprint* f2j = s.f2 + first + s.delta;
+  position x = 0, entry = 0;
   meeting met = no_meeting;
-  for (; k < end; k += 2, j += 2, shift += 2, reverse_shift += 2) {
-    if (forward_steps) {
-      x = entry = forward_entry(forward, k);
-      while (x < c && x + shift < d && f1[x + 1] == f2[x + shift + 1]) ++x;
-      forward[k] = static_cast<diagonal_value>(x);
-      if (forward_test && x >= reverse[k]) {
+  for (; fk < stop; fk += 2, rj += 2, f2k += 2, f2j += 2) {
+    if (form & forward_steps) {
+      // Enter from the neighbour that reached further: a conditional move,
+      // not a branch. A tie takes one sentence of f1 more.
+      x = entry = std::max(fk[-1], fk[1] + 1);
+      x = static_cast<position>(forward_snake_end<way>(f1, f2k, x));
+      *fk = x;
+      if ((form & forward_test) && x >= rj[-delta]) {
         met = forward_meeting;
         break;
       }
     }
-    if (reverse_steps) {
-      x = entry = reverse_entry(reverse, j);
-      while (x > a && x + reverse_shift > b && f1[x] == f2[x + reverse_shift]) {
-        --x;
-      }
-      reverse[j] = static_cast<diagonal_value>(x);
-      if (reverse_test && forward[j] >= x) {
+    if (form & reverse_steps) {
+      // Enter from the one that came back further; a tie gives one
+      // sentence of f1 back.
+      x = entry = std::min(rj[-1] - 1, rj[1]);
+      x = static_cast<position>(reverse_snake_end<way>(f1, f2j, x));
+      *rj = x;
+      if ((form & reverse_test) && fk[delta] >= x) {
         met = reverse_meeting;
         break;
       }
     }
   }
-  *polls += static_cast<int>((k - first) / 2) + (met != no_meeting);
-  *k_io = k;
-  *x_out = x;
-  *entry_out = entry;
+  const index made =
+      (fk - positions(s.forward + first)) / 2 + (met != no_meeting);
+  search_polls.count(made);
+  s.k = first + 2 * (made - 1);
+  s.x = x;
+  s.entry = entry;
   return met;
 }
 
-// The steps on diagonals *k, *k + 2, ... below `end`, none of them an edge
-// of the level or of the region. No range grows there: the level before
-// has stepped on both neighbours of each of these diagonals, and the ranges
-// have no gaps. So the stretch falls into parts in which each meeting test
-// applies either to every step or to none, and each part is taken by the
-// matching form of take_inner_steps.
-meeting take_steps_between_edges(const search_frame& s,
-                                 const search_ranges& r, index* k, index end,
-                                 int* polls, index* x, index* entry) {
-  const int forward_inside = *k >= -s.n && *k <= s.m;
-  const int reverse_inside = *k >= -s.m && *k <= s.n;
+// Every form of take_inner_steps, by its bits; a test without its step is
+// no form.
+using inner_steps = meeting (*)(search_frame&, index);
+template <int form>
+constexpr inner_steps form_or_none() {
+  if constexpr (((form & forward_test) && !(form & forward_steps)) ||
+                ((form & reverse_test) && !(form & reverse_steps))) {
+    return nullptr;
+  } else {
+    return take_inner_steps<form>;
+  }
+}
+template <int... forms>
+constexpr std::array<inner_steps, form_count> all_forms(
+    std::integer_sequence<int, forms...>) {
+  return {{form_or_none<forms>()...}};
+}
+constexpr std::array<inner_steps, form_count> inner_steps_forms =
+    all_forms(std::make_integer_sequence<int, form_count>{});
+
+// The steps after s.k up to the diagonal before `end`, none of them an
+// edge of the level or of the region. No range grows there: the level
+// before has stepped on both neighbours of each of these diagonals, and the
+// ranges have no gaps. So the stretch falls into parts in which each
+// meeting test applies either to every step or to none, each taken by the
+// form of take_inner_steps that makes and tests just that.
+meeting take_steps_between_edges(search_frame& s, index end) {
+  const index k = s.k + 2;
+  const int steps_inside =
+      (k >= -s.n && k <= s.m ? forward_steps : 0) |
+      (k >= -s.m && k <= s.n ? reverse_steps : 0);
+  assert(steps_inside != 0);
+  const int way = s.snakes;
   // Where a meeting test starts or stops applying.
-  const index turns[] = {r.reverse_low, r.reverse_high + 1,
-                         r.forward_low - s.delta, r.forward_high - s.delta + 1};
-  while (*k < end) {
-    if (*polls >= steps_before_poll) {
-      poll_break();
-      *polls = -1;  // the step about to be made counts from here to 0
-    }
-    index part_end = end;
+  const index turns[] = {s.reverse_low, s.reverse_high + 1,
+                         s.forward_low - s.delta,
+                         s.forward_high - s.delta + 1};
+  while (s.k + 2 < end) {
+    const index next = s.k + 2;
+    index part_end = next + 2 * index{search_polls.units_to_poll()};
+    if (end < part_end) part_end = end;
     for (index turn : turns) {
-      if (turn > *k && turn < part_end) part_end = turn;
+      if (turn > next && turn < part_end) part_end = turn;
     }
-    const int forward_test = in_range(*k, r.reverse_low, r.reverse_high);
-    const int reverse_test =
-        in_range(*k + s.delta, r.forward_low, r.forward_high);
-    const index last = *k + (part_end - 1 - *k) / 2 * 2;
-    assert(!forward_inside || (*k > r.forward_low && last < r.forward_high));
-    assert(!reverse_inside || (*k + s.delta > r.reverse_low &&
-                               last + s.delta < r.reverse_high));
+    int form = steps_inside | way;
+    if ((form & forward_steps) &&
+        in_range(next, s.reverse_low, s.reverse_high)) {
+      form |= forward_test;
+    }
+    if ((form & reverse_steps) &&
+        in_range(next + s.delta, s.forward_low, s.forward_high)) {
+      form |= reverse_test;
+    }
+    const index last = next + (part_end - 1 - next) / 2 * 2;
+    assert(!(form & forward_steps) ||
+           (next > s.forward_low && last < s.forward_high));
+    assert(!(form & reverse_steps) || (next + s.delta > s.reverse_low &&
+                                       last + s.delta < s.reverse_high));
     (void)last;
-    meeting met;
-    if (forward_inside && reverse_inside) {
-      if (forward_test) {
-        met = reverse_test
-                  ? take_inner_steps<true, true, true, true>(s, k, part_end,
-                                                             polls, x, entry)
-                  : take_inner_steps<true, true, true, false>(s, k, part_end,
-                                                              polls, x, entry);
-      } else {
-        met = reverse_test
-                  ? take_inner_steps<true, false, true, true>(s, k, part_end,
-                                                              polls, x, entry)
-                  : take_inner_steps<true, false, true, false>(
-                        s, k, part_end, polls, x, entry);
-      }
-    } else if (forward_inside) {
-      met = forward_test
-                ? take_inner_steps<true, true, false, false>(s, k, part_end,
-                                                             polls, x, entry)
-                : take_inner_steps<true, false, false, false>(s, k, part_end,
-                                                              polls, x, entry);
-    } else {
-      assert(reverse_inside);
-      met = reverse_test
-                ? take_inner_steps<false, false, true, true>(s, k, part_end,
-                                                             polls, x, entry)
-                : take_inner_steps<false, false, true, false>(s, k, part_end,
-                                                              polls, x, entry);
-    }
+    const meeting met = inner_steps_forms[form](s, part_end);
     if (met != no_meeting) return met;
   }
   return no_meeting;
 }
 
 }  // namespace
+
+void follow_snakes(snake_following way) { chosen_following = way; }
 
 std::int16_t find_middle_snake(sentence_number a, sentence_number b,
                                sentence_number c, sentence_number d,
@@ -229,208 +427,57 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
     return static_cast<std::int16_t>(n + m);
   }
 
-  const search_frame s{a, b, c, d, n, m, m - n, b - a,
-                       forward_diagonal, reverse_diagonal,
-                       fingerprints1, fingerprints2};
-  const int delta = m - n;
-  const int y_offset = b - a;
-  diagonal_value* const forward = s.forward;
-  diagonal_value* const reverse = s.reverse;
-  const fingerprint* const f1 = s.f1;
-  const fingerprint* const f2 = s.f2;
+  search_frame s{copy_origin, copy_origin, copy_origin + n, copy_origin + m,
+                 n, m, m - n,
+                 forward_diagonal, reverse_diagonal, padded1, padded2,
+                 a - copy_origin, b - copy_origin,
+                 0, empty_range_high, m - n, empty_range_high,
+                 0, 0, 0, 0, 0, one_by_one};
+  copy_region(s, a, b);
+  if (chosen_following == snake_following::four_at_once) {
+    s.snakes = four_at_once;
+  }
+  // The first forward step enters at (a, b), the first reverse one at (c, d).
+  s.forward[1] = static_cast<diagonal_value>(s.a - 1);
+  s.reverse[s.delta + 1] = static_cast<diagonal_value>(s.c);
 
   // A step on diagonal k is a forward step on k and a reverse step on
   // j = k + delta. Besides the level's own edges -e and e, a step may sit
   // on an edge of the region: where the forward search (-n, m) or the
   // reverse search (-m, n) would leave it. Steps on an edge take every
   // rule; the steps between two edges take the short path.
-  const int edges[] = {-n, m, -m, n};
-
-  search_ranges r{0, empty_range_high, delta, empty_range_high};
-  int polls = search_poll_counter;  // kept local while the search runs
-  int e = 0;
-  index k = 0;
-  index x = 0, entry = 0;  // where the last snake ended and began
+  const index edges[] = {-s.n, s.m, -s.m, s.n};
   meeting met = no_meeting;
-
-  // The first forward step enters at (a, b), the first reverse one at (c, d).
-  forward[1] = static_cast<diagonal_value>(a - 1);
-  reverse[delta + 1] = c;
-
-  for (;; ++e) {
-    k = -e;
-    for (;;) {
-      // A step with every rule, its edge tests in the order that decides
-      // which neighbour a step on two edges at once enters from.
-      count_step(&polls);
-      if (k >= -n && k <= m) {
-        if (k == -e || k == -n) {
-          x = forward[k + 1] + 1;
-        } else if (k == e || k == m) {
-          x = forward[k - 1];
-        } else {
-          x = forward_entry(forward, k);
-        }
-        entry = x;
-        for (index y = x + k + y_offset;
-             x < c && y < d && f1[x + 1] == f2[y + 1]; ++y) {
-          ++x;
-        }
-        forward[k] = static_cast<diagonal_value>(x);
-        if (k < r.forward_low) {
-          r.forward_low = static_cast<int>(k);
-        } else if (k > r.forward_high) {
-          r.forward_high = static_cast<int>(k);
-        }
-        if (in_range(k, r.reverse_low, r.reverse_high) && x >= reverse[k]) {
-          met = forward_meeting;
-          break;
-        }
-      }
-      const index j = k + delta;
-      if (j >= -n && j <= m) {
-        if (k == -e || j == -n) {
-          x = reverse[j + 1];
-        } else if (k == e || j == m) {
-          x = reverse[j - 1] - 1;
-        } else {
-          x = reverse_entry(reverse, j);
-        }
-        entry = x;
-        for (index y = x + j + y_offset; x > a && y > b && f1[x] == f2[y];
-             --y) {
-          --x;
-        }
-        reverse[j] = static_cast<diagonal_value>(x);
-        if (j < r.reverse_low) {
-          r.reverse_low = static_cast<int>(j);
-        } else if (j > r.reverse_high) {
-          r.reverse_high = static_cast<int>(j);
-        }
-        if (in_range(j, r.forward_low, r.forward_high) && forward[j] >= x) {
-          met = reverse_meeting;
-          break;
-        }
-      }
-      if (k >= e) break;
-
-      k += 2;
+  index e = 0;
+  for (; met == no_meeting; ++e) {
+    grow_sentinel_zone(s, e);
+    if (e == level_to_sample &&
+        chosen_following == snake_following::as_sampled &&
+        four_at_once_pays(s)) {
+      s.snakes = four_at_once;
+    }
+    for (index k = -e;; k = s.k + 2) {
+      met = take_step(s, e, k);
+      if (met != no_meeting || k >= e) break;
       index end = e;
-      for (int edge : edges) {
-        if (edge >= k && edge < end) end = edge;
+      for (index edge : edges) {
+        if (edge >= k + 2 && edge < end) end = edge;
       }
-      met = take_steps_between_edges(s, r, &k, end, &polls, &x, &entry);
+      met = take_steps_between_edges(s, end);
       if (met != no_meeting) break;
     }
-    if (met != no_meeting) break;
   }
-  search_poll_counter = static_cast<std::int16_t>(polls);
-#ifdef KESTA_COUNT_STEPS
-  // Every step of the levels before, and those of this one up to k.
-  const long long made = static_cast<long long>(e) * (e + 1) / 2 + (k + e) / 2 + 1;
-  steps_counted += made;
-  steps_searched += made;
-#endif
+  --e;
+  // The levels before, and this one up to the meeting step.
+  count_bench_steps_searched(e * (e + 1) / 2 + (s.k + e) / 2 + 1);
 
   // The middle snake is the one that the meeting step has just followed.
-  if (met == forward_meeting) {
-    *x_start = static_cast<sentence_number>(entry);
-    *x_end = static_cast<sentence_number>(x);
-    *y_start = static_cast<sentence_number>(entry + k + y_offset);
-    *y_end = static_cast<sentence_number>(x + k + y_offset);
-  } else {
-    *x_start = static_cast<sentence_number>(x);
-    *x_end = static_cast<sentence_number>(entry);
-    *y_start = static_cast<sentence_number>(x + k + delta + y_offset);
-    *y_end = static_cast<sentence_number>(entry + k + delta + y_offset);
-  }
+  const index diagonal = s.k + (met == forward_meeting ? 0 : s.delta);
+  const index low = met == forward_meeting ? s.entry : s.x;
+  const index high = met == forward_meeting ? s.x : s.entry;
+  *x_start = static_cast<sentence_number>(low + s.to_sentence1);
+  *y_start = static_cast<sentence_number>(low + diagonal + s.to_sentence2);
+  *x_end = static_cast<sentence_number>(high + s.to_sentence1);
+  *y_end = static_cast<sentence_number>(high + diagonal + s.to_sentence2);
   return static_cast<std::int16_t>(e);
 }
-
-unmatched_search predict_unmatched_search(sentence_number n_sentences,
-                                          sentence_number m_sentences) {
-  // Without a single equal pair no snake has any length, so the path to
-  // diagonal k in level e ends at x = (e - k) / 2 forwards and at
-  // x = n - (e + k - delta) / 2 backwards, and the two can only meet once
-  // the levels of both add up to n + m, in level (n + m + 1) / 2 at the
-  // earliest. The vectors are set as the search would have left them two
-  // levels before that, and the rest is stepped as the search steps it.
-  const int n = n_sentences;
-  const int m = m_sentences;
-  const int delta = m - n;
-  diagonal_value* const forward = forward_diagonal;
-  diagonal_value* const reverse = reverse_diagonal;
-  for (int k = -n - 1; k <= m + 1; ++k) {
-    forward[k] = below_every_x;
-    reverse[k] = above_every_x;
-  }
-  int first = (n + m + 1) / 2 - 2;
-  std::int64_t steps;
-  if (first < 1) {
-    first = 0;
-    forward[1] = -1;
-    reverse[delta + 1] = n;
-    steps = 0;
-  } else {
-    const int done = first - 1;  // the last level set from the formulas
-    const int low = -done > -n ? -done : -n;
-    const int high = done < m ? done : m;
-    for (int k = low; k <= high; ++k) {
-      const int level = ((k ^ done) & 1) ? done - 1 : done;
-      forward[k] = (level - k) / 2;
-    }
-    const int rlow = delta - done > -n ? delta - done : -n;
-    const int rhigh = delta + done < m ? delta + done : m;
-    for (int j = rlow; j <= rhigh; ++j) {
-      const int k = j - delta;
-      const int level = ((k ^ done) & 1) ? done - 1 : done;
-      reverse[j] = n - (level + k) / 2;
-    }
-    steps = static_cast<std::int64_t>(done + 1) * (done + 2) / 2;
-  }
-  const unsigned diagonals = static_cast<unsigned>(n + m);
-  for (int e = first;; ++e) {
-    for (int k = -e; k <= e; k += 2) {
-      ++steps;
-      if (static_cast<unsigned>(k + n) <= diagonals) {
-        const int from_below = forward[k - 1];
-        const int from_above = forward[k + 1];
-        const int x = from_above < from_below ? from_below : from_above + 1;
-        forward[k] = x;
-        if (x >= reverse[k]) {
-          return {static_cast<std::int16_t>(e), static_cast<sentence_number>(x),
-                  static_cast<sentence_number>(x + k), steps};
-        }
-      }
-      const int j = k + delta;
-      if (static_cast<unsigned>(j + n) <= diagonals) {
-        const int from_below = reverse[j - 1];
-        const int from_above = reverse[j + 1];
-        const int x = from_above >= from_below ? from_below - 1 : from_above;
-        reverse[j] = x;
-        if (forward[j] >= x) {
-          return {static_cast<std::int16_t>(e), static_cast<sentence_number>(x),
-                  static_cast<sentence_number>(x + j), steps};
-        }
-      }
-    }
-  }
-}
-
-void count_search_steps(std::int64_t steps) {
-#ifdef KESTA_COUNT_STEPS
-  steps_counted += steps;
-#endif
-  // The step that finds steps_before_poll counted polls; so do the
-  // steps_before_poll + 1 steps after it, and so on.
-  std::int64_t until_poll = steps_before_poll + 1 - search_poll_counter;
-  while (steps >= until_poll) {
-    steps -= until_poll;
-    poll_break();
-    search_poll_counter = 0;
-    until_poll = steps_before_poll + 1;
-  }
-  search_poll_counter = static_cast<std::int16_t>(search_poll_counter + steps);
-}
-
-void reset_search_poll_counter() { search_poll_counter = 0; }

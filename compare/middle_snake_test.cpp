@@ -10,7 +10,6 @@
 #include <map>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "compare/test_documents.h"
@@ -34,27 +33,6 @@ snake_result search(const region& r) {
   return s;
 }
 
-// A search of one step: a region of one equal pair meets in the reverse step
-// of edit level 0.
-void search_one_step() {
-  static test_documents one_pair("A", "A");
-  one_pair.install();
-  sentence_number xs, ys, xe, ye;
-  find_middle_snake(0, 0, 1, 1, &xs, &ys, &xe, &ye);
-}
-
-// Runs one-step searches until poll_break comes and returns how many ran;
-// gives up after twice the poll interval.
-int one_step_searches_until_poll() {
-  int polls = fake_console_polls();
-  int searches = 0;
-  while (fake_console_polls() == polls && searches < 2 * 10002) {
-    search_one_step();
-    ++searches;
-  }
-  return searches;
-}
-
 // The steps that the search of `r` makes in `documents`, read off the poll
 // counter: from a fresh counter, poll_break comes on the 10002nd step, so
 // the one-step searches it takes to get there tell how many steps came
@@ -65,7 +43,7 @@ int count_steps(test_documents& documents, const region& r) {
   documents.install();
   search(r);
   EXPECT_EQ(0, fake_console_polls()) << "too many steps to count";
-  int steps = 10002 - one_step_searches_until_poll();
+  int steps = 10002 - steps_to_next_poll();
   documents.install();
   return steps;
 }
@@ -126,7 +104,7 @@ TEST(MiddleSnakeTest, PollsOnEvery10002ndStepAcrossSearches) {
   test_documents documents("ABCABBA", "CBABAC");
   reset_search_poll_counter();
   fake_console_reset();
-  for (int i = 0; i < 10001; ++i) search_one_step();
+  for (int i = 0; i < 10001; ++i) take_one_search_step();
   EXPECT_EQ(0, fake_console_polls());
 
   // The worked search of 7 steps starts with 10001 steps counted: it polls in
@@ -135,9 +113,9 @@ TEST(MiddleSnakeTest, PollsOnEvery10002ndStepAcrossSearches) {
   snake_result s = search({0, 0, 7, 6});
   EXPECT_EQ(3, s.level);
   EXPECT_EQ(1, fake_console_polls());
-  EXPECT_EQ(10002 - 6, one_step_searches_until_poll());
+  EXPECT_EQ(10002 - 6, steps_to_next_poll());
   // And from the poll of a one-step search, the next is 10002 steps later.
-  EXPECT_EQ(10002, one_step_searches_until_poll());
+  EXPECT_EQ(10002, steps_to_next_poll());
   EXPECT_EQ(3, fake_console_polls());
 }
 
@@ -161,7 +139,7 @@ TEST(MiddleSnakeTest, LongSearchPollsWhileItRuns) {
   EXPECT_EQ(300, s.x_end);
   EXPECT_EQ(0, s.y_end);
   EXPECT_EQ(4, fake_console_polls());
-  EXPECT_EQ(10002 - (45151 - 4 * 10002), one_step_searches_until_poll());
+  EXPECT_EQ(10002 - (45151 - 4 * 10002), steps_to_next_poll());
 }
 
 // The search taken step by step as its rules say, without any short path,
@@ -270,21 +248,42 @@ class rules_model {
 
 // The search's short paths must not change a thing: the same meeting level,
 // snake and steps as the rules taken one by one, on random regions of
-// random documents over small alphabets.
+// random documents, each searched with snakes followed as sampled, one pair
+// at a time and four at once. Small alphabets make long snakes and make
+// the sampling take four at once, larger ones leave it one by one. Some
+// alphabets sit at the top of the fingerprints' range, or at both ends,
+// where the search has to look harder for sentinels that equal nothing on
+// the other side.
 TEST(MiddleSnakeTest, FollowsTheRulesStepByStepOnRandomRegions) {
+  static const snake_following ways[] = {snake_following::as_sampled,
+                                         snake_following::one_by_one,
+                                         snake_following::four_at_once};
   std::mt19937 random(16300);
   rules_model model;
   reset_search_poll_counter();
   fake_console_reset();
   for (int trial = 0; trial < 1500; ++trial) {
-    const int alphabet = 1 + static_cast<int>(random() % 5);
-    const int longest = trial % 10 == 0 ? 150 : 30;
+    const int alphabet =
+        trial % 4 == 3 ? 20 + static_cast<int>(random() % 40)
+                       : 1 + static_cast<int>(random() % 5);
+    const int longest = trial % 10 == 0 || trial % 10 == 3 ? 150 : 30;
+    auto draw = [&]() -> fingerprint {
+      const fingerprint v = random() % alphabet;
+      switch (trial % 3) {
+      case 0:
+        return v;
+      case 1:
+        return UINT32_MAX - v;
+      default:
+        return v % 2 ? UINT32_MAX - v / 2 : v / 2;
+      }
+    };
     std::vector<fingerprint> f1, f2;
     for (int i = static_cast<int>(random() % longest); i > 0; --i) {
-      f1.push_back(random() % alphabet);
+      f1.push_back(draw());
     }
     for (int i = static_cast<int>(random() % longest); i > 0; --i) {
-      f2.push_back(random() % alphabet);
+      f2.push_back(draw());
     }
     test_documents documents(f1, f2);
     for (int r = 0; r < 3; ++r) {
@@ -295,22 +294,27 @@ TEST(MiddleSnakeTest, FollowsTheRulesStepByStepOnRandomRegions) {
         g.b = static_cast<sentence_number>(random() % (n2 + 1));
         g.d = static_cast<sentence_number>(g.b + random() % (n2 - g.b + 1));
       }
-      SCOPED_TRACE("trial " + std::to_string(trial) + " region (" +
-                   std::to_string(g.a) + ", " + std::to_string(g.b) + ", " +
-                   std::to_string(g.c) + ", " + std::to_string(g.d) + ")");
-      snake_result expected = model.search(g);
-      snake_result s = search(g);
-      ASSERT_EQ(expected.level, s.level);
-      ASSERT_EQ(expected.x_start, s.x_start);
-      ASSERT_EQ(expected.y_start, s.y_start);
-      ASSERT_EQ(expected.x_end, s.x_end);
-      ASSERT_EQ(expected.y_end, s.y_end);
-      ASSERT_EQ(model.polls, fake_console_polls());
+      for (snake_following way : ways) {
+        SCOPED_TRACE("trial " + std::to_string(trial) + " region (" +
+                     std::to_string(g.a) + ", " + std::to_string(g.b) + ", " +
+                     std::to_string(g.c) + ", " + std::to_string(g.d) +
+                     "), way " + std::to_string(static_cast<int>(way)));
+        follow_snakes(way);
+        snake_result expected = model.search(g);
+        snake_result s = search(g);
+        follow_snakes(snake_following::as_sampled);
+        ASSERT_EQ(expected.level, s.level);
+        ASSERT_EQ(expected.x_start, s.x_start);
+        ASSERT_EQ(expected.y_start, s.y_start);
+        ASSERT_EQ(expected.x_end, s.x_end);
+        ASSERT_EQ(expected.y_end, s.y_end);
+        ASSERT_EQ(model.polls, fake_console_polls());
+      }
     }
   }
   EXPECT_GT(model.polls, 3) << "the regions should make the search poll";
   // The same steps in all: the next poll is as far off for both.
-  EXPECT_EQ(10002 - model.counter, one_step_searches_until_poll());
+  EXPECT_EQ(10002 - model.counter, steps_to_next_poll());
 }
 
 // The search's contract on random regions of random documents over small
@@ -356,54 +360,6 @@ TEST(MiddleSnakeTest, SnakeLiesInsideRegionAndPairsEqualSentences) {
     } else {
       ASSERT_LE(s.level, n > m ? n : m);
     }
-  }
-}
-
-// Where the search of a region whose sides share no fingerprint meets, and
-// after how many steps, told without making the search: the same level and
-// empty snake, and the same polls with the counter left at the same place.
-TEST(MiddleSnakeTest, PredictsTheSearchOfARegionThatSharesNothing) {
-  std::vector<std::pair<int, int>> shapes;
-  for (int n = 1; n <= 40; ++n) {
-    for (int m = 1; m <= 40; ++m) shapes.push_back({n, m});
-  }
-  std::mt19937 random(31);
-  for (int i = 0; i < 60; ++i) {
-    shapes.push_back({1 + static_cast<int>(random() % 1500),
-                      1 + static_cast<int>(random() % 1500)});
-  }
-  shapes.push_back({1, 3000});
-  shapes.push_back({3000, 1});
-  shapes.push_back({2999, 3000});
-  for (const auto& shape : shapes) {
-    const int n = shape.first, m = shape.second;
-    SCOPED_TRACE(testing::Message() << n << " x " << m);
-    // Sentences 1..5 of each side lie before the region.
-    std::vector<fingerprint> f1, f2;
-    for (int i = 0; i < n + 5; ++i) f1.push_back(1000000 + i);
-    for (int i = 0; i < m + 5; ++i) f2.push_back(2000000 + i);
-    test_documents documents(f1, f2);
-    reset_search_poll_counter();
-    fake_console_reset();
-    const snake_result s = search({5, 5, static_cast<sentence_number>(n + 5),
-                                   static_cast<sentence_number>(m + 5)});
-    const int search_polls = fake_console_polls();
-    const int search_left = one_step_searches_until_poll();
-
-    documents.install();
-    const unmatched_search u = predict_unmatched_search(
-        static_cast<sentence_number>(n), static_cast<sentence_number>(m));
-    EXPECT_EQ(s.level, u.level);
-    EXPECT_EQ(s.x_start, u.x + 5);
-    EXPECT_EQ(s.y_start, u.y + 5);
-    EXPECT_EQ(s.x_start, s.x_end);
-    EXPECT_EQ(s.y_start, s.y_end);
-    reset_search_poll_counter();
-    fake_console_reset();
-    count_search_steps(u.steps);
-    EXPECT_EQ(search_polls, fake_console_polls());
-    EXPECT_EQ(search_left, one_step_searches_until_poll());
-    if (HasFailure()) return;
   }
 }
 
