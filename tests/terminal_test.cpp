@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <sys/wait.h>
@@ -462,6 +463,174 @@ TEST(TerminalTest, IgnoredHangUpStaysIgnoredAndLostTerminalReadsAsEscape) {
   run.hang_up();
   int status = run.next_state();
   EXPECT_EQ(0, exit_code(status)) << status;
+}
+
+
+// The prompt as a terminal `columns` wide receives it: below 78 columns cut
+// to the width less one, its start kept. `start` is "\r\n" below the
+// listing, "\r" when it is written again.
+std::string prompt_on(int columns, const std::string& start = "\r\n") {
+  std::string line =
+      "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - any key "
+      "pauses ";
+  if (columns < 78) line.resize(static_cast<std::size_t>(columns - 1));
+  return "\033[0;7m" + start + line + "\033[0m";
+}
+
+// Sentences k = 1 to `lengths.size()`, each laid out by -o as one line of
+// lengths[k - 1] bytes: "  >", "Line k", filler, ".".
+std::string sentences_of_lengths(const std::vector<std::size_t>& lengths) {
+  std::string text;
+  for (std::size_t k = 1; k <= lengths.size(); ++k) {
+    std::string s = "Line " + std::to_string(k) + " ";
+    s.resize(lengths[k - 1] - 4, 'w');
+    text += s + ".\n";
+  }
+  return text;
+}
+
+// Pages a listing to its end under a terminal of `rows` by `columns`,
+// answering every prompt with Enter, and checks what a person saw: every
+// row of the listing was on the screen at some prompt, or comes after the
+// last one and fits on the screen with it; each page after the first
+// brought rows - 1 new rows. (The closing line, which the pager doesn't
+// count, may then scroll the last page's first rows away, as the header
+// scrolls its first lines away.)
+void expect_paged_without_loss(const std::vector<std::size_t>& lengths,
+                               int rows, int columns) {
+  std::string dir = make_temporary_directory();
+  write_file(dir + "/f1.txt", "");
+  write_file(dir + "/f2.txt", sentences_of_lengths(lengths));
+  terminal_options options;
+  options.arguments = {"-o", "f1.txt", "f2.txt"};
+  options.rows = rows;
+  options.columns = columns;
+  options.directory = dir;
+  terminal_run run(options);
+  ASSERT_TRUE(run.started());
+  const std::string shown_prompt = prompt_on(columns);
+  const std::vector<std::string> stops = {shown_prompt,
+                                          "Comparison complete\r\n"};
+  std::size_t at = 0;
+  std::size_t which = 0;
+  int prompts = 0;
+  for (;;) {
+    at = run.wait_for_first(stops, at, &which);
+    ASSERT_NE(std::string::npos, at) << run.screen();
+    if (which == 1) break;
+    ++prompts;
+    run.type("\r");
+  }
+  EXPECT_EQ(0, exit_code(run.finish()));
+  EXPECT_TRUE(run.settings_kept());
+  EXPECT_GE(prompts, 3);
+
+  // Replays the screen, noting at each prompt which row shows what.
+  screen_model model(rows, columns);
+  std::map<std::size_t, std::set<std::string>> seen;
+  std::vector<std::size_t> tops;
+  std::size_t last_prompt_row = 0;
+  const std::string& bytes = run.screen();
+  std::size_t done = 0;
+  for (std::size_t p; (p = bytes.find(shown_prompt, done)) != std::string::npos;
+       done = p + shown_prompt.size()) {
+    model.feed(bytes.substr(done, p + shown_prompt.size() - done));
+    std::vector<std::string> now = model.all_rows();
+    for (std::size_t g = model.top(); g < now.size(); ++g) seen[g].insert(now[g]);
+    tops.push_back(model.top());
+    last_prompt_row = model.top() + static_cast<std::size_t>(model.cursor_row());
+  }
+  model.feed(bytes.substr(done));
+  ASSERT_EQ(static_cast<std::size_t>(prompts), tops.size());
+  for (std::size_t k = 1; k < tops.size(); ++k) {
+    EXPECT_EQ(static_cast<std::size_t>(rows - 1), tops[k] - tops[k - 1])
+        << "page " << k + 1;
+  }
+
+  // The listing as rows of the terminal's width.
+  std::vector<std::string> listing = {"Inserted before sentence 1"};
+  std::string text = sentences_of_lengths(lengths);
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) !=
+                                   std::string::npos;
+       start = end + 1) {
+    std::string line = "  >" + text.substr(start, end - start);
+    for (std::size_t from = 0; from < line.size(); from += columns) {
+      listing.push_back(line.substr(from, static_cast<std::size_t>(columns)));
+    }
+  }
+  std::vector<std::string> all = model.all_rows();
+  std::size_t first = 0;
+  while (first < all.size() && all[first] != listing[0]) ++first;
+  ASSERT_LE(first + listing.size(), all.size());
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    std::size_t g = first + i;
+    ASSERT_EQ(listing[i], all[g]) << "row " << i;
+    if (g < last_prompt_row) {
+      EXPECT_TRUE(seen[g].count(all[g])) << "scrolled away unseen: " << all[g];
+    }
+  }
+  EXPECT_LE(first + listing.size() - last_prompt_row,
+            static_cast<std::size_t>(rows));
+  remove_tree(dir);
+}
+
+TEST(TerminalTest, NarrowTerminalPagesWithNoLineLost) {
+  // Lines of 40 to 79 bytes, in a cycle.
+  std::vector<std::size_t> mixed;
+  for (int k = 0; k < 90; ++k) mixed.push_back(40 + (k * 7) % 40);
+  static const struct {
+    int columns;
+    int rows;
+  } sizes[] = {{40, 15}, {40, 24}, {33, 12}, {33, 25}, {80, 25}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    expect_paged_without_loss(mixed, size.rows, size.columns);
+  }
+}
+
+TEST(TerminalTest, LinesOfExactlyTheWidthFillThePage) {
+  // The cursor waits in the last column: each such line is one row, so a
+  // page is rows - 1 of them.
+  static const struct {
+    int columns;
+    int rows;
+  } sizes[] = {{40, 15}, {40, 24}, {33, 12}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    std::vector<std::size_t> exact(100, static_cast<std::size_t>(size.columns));
+    expect_paged_without_loss(exact, size.rows, size.columns);
+  }
+}
+
+TEST(TerminalTest, StatusLineOnNarrowTerminalIsOneRowAndErased) {
+  const std::string long_name(100, 'n');
+  std::string dir = make_temporary_directory();
+  write_file(dir + "/" + long_name, "One sentence.\n");
+  write_file(dir + "/f2.txt", "One sentence.  Three.\n");
+  terminal_options options;
+  options.arguments = {long_name, "f2.txt"};
+  options.directory = dir;
+  options.output_path = dir + "/out";
+  options.columns = 30;
+  terminal_run run(options);
+  ASSERT_TRUE(run.started());
+  EXPECT_EQ(0, exit_code(run.finish()));
+  auto status = [](const std::string& text) {
+    return "\r\033[K" + text + "\r";
+  };
+  const std::string cleared = status("");
+  // 29 characters: the cursor stays on the row.
+  EXPECT_EQ(status(("Reading file " + long_name).substr(0, 29)) + cleared +
+                status("Reading file f2.txt") + cleared +
+                status("Computing differences") + cleared,
+            run.screen());
+  screen_model model(25, 30);
+  model.feed(run.screen());
+  EXPECT_EQ(0, model.cursor_row());
+  EXPECT_EQ(0u, model.top());
+  for (const std::string& row : model.all_rows()) EXPECT_EQ("", row);
+  EXPECT_TRUE(run.settings_kept());
+  remove_tree(dir);
 }
 
 }  // namespace

@@ -33,9 +33,10 @@ void console_close();
 // status line, attributes and the bell.
 int console_has_terminal();
 
-// Screen rows: the terminal's height, following a resize; 25 when it can't
-// be had. The screen is 80 columns wide.
+// Screen rows and columns: the terminal's height and width, following a
+// resize; 25 rows and 80 columns when they can't be had.
 int console_rows();
+int console_columns();
 
 // "\r" returns to column 0, "\n" moves one row down, byte 7 rings the bell.
 void console_write(const char* text);

@@ -24,6 +24,7 @@ std::vector<typed_key> keys;
 std::size_t next_key;
 int after_zero;  // the last key read was 0: its second byte is waiting
 int screen_rows = 25;
+int screen_columns = 80;
 int terminal = 1;
 int polls;
 int attribute = 0x07;
@@ -39,13 +40,14 @@ void record(const std::string& text) {
 const std::string& fake_console_output() { return recorded; }
 
 void fake_console_reset(const std::string& key_script, int rows,
-                        int has_terminal) {
+                        int has_terminal, int columns) {
   recorded.clear();
   keys.clear();
   next_key = 0;
   after_zero = 0;
   fake_console_type(key_script, 0);
   screen_rows = rows;
+  screen_columns = columns;
   terminal = has_terminal;
   polls = 0;
   attribute = 0x07;
@@ -75,6 +77,7 @@ void console_end_by_signal(int signal_number) {
 
 int console_has_terminal() { return terminal; }
 int console_rows() { return screen_rows; }
+int console_columns() { return screen_columns; }
 
 void console_write(const char* text) { record(text); }
 

@@ -10,9 +10,10 @@
 const std::string& fake_console_output();
 
 // Starts afresh: no output, the keys of `keys` typed ahead (waiting from
-// the start), `rows` screen rows, a keyboard when has_terminal is 1.
+// the start), a screen of `rows` by `columns`, a keyboard when has_terminal
+// is 1.
 void fake_console_reset(const std::string& keys = "", int rows = 25,
-                        int has_terminal = 1);
+                        int has_terminal = 1, int columns = 80);
 
 // Queues `keys` behind those already queued, typed once the output has
 // reached `at` bytes; with the default they are typed only when the

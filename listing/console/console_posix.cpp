@@ -36,9 +36,10 @@ struct termios prompt_settings;  // the same, with Ctrl-C delivered as a key
 volatile sig_atomic_t settings_changed;  // 1 while ours are in force
 volatile sig_atomic_t catching_break;    // 1 while the prompt waits
 volatile sig_atomic_t current_attribute = normal_attribute;
-volatile sig_atomic_t rows_stale = 1;  // the window may have been resized
+volatile sig_atomic_t size_stale = 1;  // the window may have been resized
 
 int rows = 25;
+int columns = 80;
 
 // Bytes already read from the terminal but not yet delivered: the naming
 // byte of a key's sequence, then a byte that followed an ESC.
@@ -200,12 +201,21 @@ void stop_by_signal(int signal_number) {
 
 void continue_after_stop(int) {
   int saved_errno = errno;
-  rows_stale = 1;
+  size_stale = 1;
   enter_terminal();
   errno = saved_errno;
 }
 
-void note_resize(int) { rows_stale = 1; }
+void note_resize(int) { size_stale = 1; }
+
+void read_window_size() {
+  if (terminal < 0 || !size_stale) return;
+  size_stale = 0;
+  struct winsize size;
+  int known = ioctl(terminal, TIOCGWINSZ, &size) == 0;
+  rows = known && size.ws_row > 0 ? size.ws_row : 25;
+  columns = known && size.ws_col > 0 ? size.ws_col : 80;
+}
 
 void install(int signal_number, void (*handler)(int)) {
   struct sigaction action;
@@ -333,6 +343,8 @@ int stdout_is_console() {
 void console_open(int console_mode) {
   terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (terminal < 0) return;
+  // The status line may show in either mode: its width matters in both.
+  install_unless_ignored(SIGWINCH, note_resize);
   // Not in console mode the terminal only shows text: it is never changed
   // and never read.
   if (!console_mode || tcgetattr(terminal, &saved_settings) != 0) return;
@@ -351,7 +363,6 @@ void console_open(int console_mode) {
   for (int s : ending_signals) install_unless_ignored(s, console_end_by_signal);
   install_unless_ignored(SIGTSTP, stop_by_signal);
   install_unless_ignored(SIGCONT, continue_after_stop);
-  install_unless_ignored(SIGWINCH, note_resize);
   enter_terminal();
 }
 
@@ -376,14 +387,13 @@ void console_end_by_signal(int signal_number) {
 int console_has_terminal() { return terminal >= 0; }
 
 int console_rows() {
-  if (terminal >= 0 && rows_stale) {
-    rows_stale = 0;
-    struct winsize size;
-    rows = ioctl(terminal, TIOCGWINSZ, &size) == 0 && size.ws_row > 0
-               ? size.ws_row
-               : 25;
-  }
+  read_window_size();
   return rows;
+}
+
+int console_columns() {
+  read_window_size();
+  return columns;
 }
 
 void console_write(const char* text) {
