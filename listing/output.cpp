@@ -154,14 +154,17 @@ void show_status(const char* text) {
   if (shown.size() > width) shown.resize(width);
   if (shown == last_status) return;
   last_status = shown;
+  if (!shown.empty()) console_status_shown(1);
   console_putc('\r');
   console_clear_eol();
   console_write(shown.c_str());
   console_putc('\r');
+  if (shown.empty()) console_status_shown(0);
 }
 
 void reset_output_channel() {
   line_count = start_count;
   column = 0;
   last_status.clear();
+  console_status_shown(0);
 }

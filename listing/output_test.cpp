@@ -406,6 +406,19 @@ TEST_F(StatusLineTest, CutToOneRowOfTheTerminal) {
   }
 }
 
+TEST_F(StatusLineTest, TellsConsoleWhileItShows) {
+  console_mode = 0;
+  fake_console_reset();
+  reset_output_channel();
+  EXPECT_EQ(0, fake_console_status_shown());
+  show_status("Reading file a");
+  EXPECT_EQ(1, fake_console_status_shown());
+  show_status("Computing differences");
+  EXPECT_EQ(1, fake_console_status_shown());
+  show_status("");
+  EXPECT_EQ(0, fake_console_status_shown());
+}
+
 TEST_F(StatusLineTest, NothingShownWithoutTerminal) {
   for (int mode : {0, 1}) {
     console_mode = mode;

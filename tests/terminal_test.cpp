@@ -3,6 +3,10 @@
 // reads what the screen receives, and checks the terminal's settings after.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstring>
 #include <map>
@@ -630,6 +634,115 @@ TEST(TerminalTest, StatusLineOnNarrowTerminalIsOneRowAndErased) {
   EXPECT_EQ(0u, model.top());
   for (const std::string& row : model.all_rows()) EXPECT_EQ("", row);
   EXPECT_TRUE(run.settings_kept());
+  remove_tree(dir);
+}
+
+// A document that never ends: a terminal of the test's own that sends no
+// line, so that kesta waits while "Reading file" shows.
+struct slow_document {
+  int master = -1;
+  std::string name;
+  slow_document() {
+    int slave;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return;
+    name = ttyname(slave);
+    close(slave);
+  }
+  ~slow_document() {
+    if (master >= 0) close(master);
+  }
+};
+
+TEST(TerminalTest, SignalThatEndsRunErasesStatusLine) {
+  slow_document slow;
+  ASSERT_NE("", slow.name);
+  std::string dir = make_temporary_directory();
+  write_file(dir + "/f2.txt", "One sentence.\n");
+  static const struct {
+    const char* name;
+    int number;
+    bool typed;  // Ctrl-C typed rather than sent
+  } signals[] = {{"Ctrl-C", SIGINT, true},   {"SIGINT", SIGINT, false},
+                 {"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, false},
+                 {"SIGQUIT", SIGQUIT, false}, {"SIGPIPE", SIGPIPE, false}};
+  for (bool redirected : {false, true}) {
+    for (const auto& sig : signals) {
+      // Without console mode the terminal's own settings stay, and its
+      // Ctrl-C is the same SIGINT.
+      SCOPED_TRACE(std::string(sig.name) +
+                   (redirected ? ", listing to a file" : ", console mode"));
+      terminal_options options;
+      options.arguments = {slow.name, "f2.txt"};
+      options.directory = dir;
+      if (redirected) options.output_path = dir + "/out";
+      terminal_run run(options);
+      ASSERT_TRUE(run.started());
+      // Its "\r" is still held back while the document is read.
+      const std::string shown = "\r\033[KReading file " + slow.name;
+      ASSERT_NE(std::string::npos, run.wait_for(shown)) << run.screen();
+      if (sig.typed) {
+        run.type("\003");
+      } else {
+        kill(run.kesta(), sig.number);
+      }
+      int status = run.finish();
+      ASSERT_TRUE(status >= 0 && WIFSIGNALED(status)) << status;
+      EXPECT_EQ(sig.number, WTERMSIG(status));
+      // The terminal's own echo of a typed Ctrl-C, where its settings are
+      // the user's, stands on the same row and is erased with it.
+      std::string echo = sig.typed && redirected ? "^C" : "";
+      EXPECT_TRUE(ends_with(run.screen(), shown + echo + "\r\033[K"));
+      EXPECT_TRUE(run.settings_kept());
+    }
+  }
+  remove_tree(dir);
+}
+
+TEST(TerminalTest, StatusLineErasedWhenPipedListingEndsBySignal) {
+  // A listing far larger than a pipe holds, while "Computing differences"
+  // shows: kesta waits on the pipe, or finds it closed.
+  std::string dir = make_temporary_directory();
+  std::string one, two;
+  for (int k = 1; k <= 4000; ++k) {
+    one += "Old sentence number " + std::to_string(k) + " of the first file.\n";
+    two += "New sentence number " + std::to_string(k) + " of the second.\n";
+  }
+  write_file(dir + "/f1.txt", one);
+  write_file(dir + "/f2.txt", two);
+  static const struct {
+    const char* what;
+    bool reader_gone;    // the pipe closed before the start
+    int ignored_signal;  // as a parent that ignores SIGPIPE
+    int ending;          // the signal kesta ends by
+  } cases[] = {
+      {"SIGINT while the listing waits on the pipe", false, 0, SIGINT},
+      {"closed pipe", true, 0, SIGPIPE},
+      {"closed pipe, SIGPIPE ignored: a failed write", true, SIGPIPE, SIGPIPE},
+  };
+  // Its "\r" is still held back while the listing is written.
+  const std::string computing = "\r\033[KComputing differences";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int listing[2];
+    ASSERT_EQ(0, pipe2(listing, O_CLOEXEC));
+    if (c.reader_gone) close(listing[0]);
+    terminal_options options;
+    options.arguments = {"f1.txt", "f2.txt"};
+    options.directory = dir;
+    options.output_fd = listing[1];
+    options.ignored_signal = c.ignored_signal;
+    terminal_run run(options);
+    close(listing[1]);
+    ASSERT_TRUE(run.started());
+    ASSERT_NE(std::string::npos, run.wait_for(computing)) << run.screen();
+    if (!c.reader_gone) kill(run.kesta(), SIGINT);
+    int status = run.finish();
+    ASSERT_TRUE(status >= 0 && WIFSIGNALED(status)) << status;
+    EXPECT_EQ(c.ending, WTERMSIG(status));
+    EXPECT_TRUE(ends_with(run.screen(), computing + "\r\033[K"));
+    EXPECT_TRUE(run.settings_kept());
+    if (!c.reader_gone) close(listing[0]);
+  }
   remove_tree(dir);
 }
 

@@ -11,10 +11,11 @@ int stdout_is_console();
 // before any console output. In console mode the terminal is switched to
 // single keys without echo and without output processing (input typed ahead
 // stays waiting); its settings and normal video are restored by
-// console_close, by SIGINT, SIGTERM, SIGHUP and SIGQUIT (which then end the
-// process as they would have, through console_end_by_signal), and while
-// stopped by Ctrl-Z. Not in console mode the terminal only shows console
-// text: it is neither changed nor read.
+// console_close, by SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE (which
+// then end the process as they would have, through console_end_by_signal),
+// and while stopped by Ctrl-Z. Not in console mode the terminal only shows
+// console text: it is neither changed nor read, but those signals still
+// erase a status line that shows. Signals ignored at start stay ignored.
 void console_open(int console_mode);
 
 // Gives the terminal back at the end of the run: console text still held
@@ -24,9 +25,10 @@ void console_close();
 
 // Ends the process by `signal_number`, as its default action would, after
 // giving the terminal back in a way that is safe in a signal handler:
-// normal video and the user's settings, while console text still held back
-// is dropped. The console's own signal handlers end the run here, and so
-// does a closed pipe, which ends kesta as it ends any filter.
+// normal video, the status line erased if one shows, and the user's
+// settings, while console text still held back is dropped. The console's
+// own signal handlers end the run here, and so does a closed pipe, which
+// ends kesta as it ends any filter.
 [[noreturn]] void console_end_by_signal(int signal_number);
 
 // 1 when there is a terminal: a keyboard and a screen that understands the
@@ -37,6 +39,11 @@ int console_has_terminal();
 // resize; 25 rows and 80 columns when they can't be had.
 int console_rows();
 int console_columns();
+
+// Says whether a status line shows (1) or not (0), so that a signal that
+// ends the run can erase it. Set it before a status text is written and
+// clear it once the text is erased.
+void console_status_shown(int shown);
 
 // "\r" returns to column 0, "\n" moves one row down, byte 7 rings the bell.
 void console_write(const char* text);

@@ -29,6 +29,7 @@ int terminal = 1;
 int polls;
 int attribute = 0x07;
 int recording_close;
+int status_shown;
 
 void record(const std::string& text) {
   recorded += text;
@@ -52,7 +53,10 @@ void fake_console_reset(const std::string& key_script, int rows,
   polls = 0;
   attribute = 0x07;
   recording_close = 0;
+  status_shown = 0;
 }
+
+int fake_console_status_shown() { return status_shown; }
 
 void fake_console_record_close() { recording_close = 1; }
 
@@ -78,6 +82,8 @@ void console_end_by_signal(int signal_number) {
 int console_has_terminal() { return terminal; }
 int console_rows() { return screen_rows; }
 int console_columns() { return screen_columns; }
+
+void console_status_shown(int shown) { status_shown = shown; }
 
 void console_write(const char* text) { record(text); }
 

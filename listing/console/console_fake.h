@@ -11,7 +11,7 @@ const std::string& fake_console_output();
 
 // Starts afresh: no output, the keys of `keys` typed ahead (waiting from
 // the start), a screen of `rows` by `columns`, a keyboard when has_terminal
-// is 1.
+// is 1, no status line shown.
 void fake_console_reset(const std::string& keys = "", int rows = 25,
                         int has_terminal = 1, int columns = 80);
 
@@ -23,6 +23,9 @@ void fake_console_reset(const std::string& keys = "", int rows = 25,
 constexpr std::size_t fake_key_when_asked = static_cast<std::size_t>(-1);
 void fake_console_type(const std::string& keys,
                        std::size_t at = fake_key_when_asked);
+
+// 1 while a status line shows, as console_status_shown was last told.
+int fake_console_status_shown();
 
 // From now until the next reset, console_close is recorded as "<close>"
 // (off by default, so that other tests' screens hold only what a terminal

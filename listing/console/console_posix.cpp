@@ -37,6 +37,7 @@ volatile sig_atomic_t settings_changed;  // 1 while ours are in force
 volatile sig_atomic_t catching_break;    // 1 while the prompt waits
 volatile sig_atomic_t current_attribute = normal_attribute;
 volatile sig_atomic_t size_stale = 1;  // the window may have been resized
+volatile sig_atomic_t status_shown;    // 1 while a status line shows
 
 int rows = 25;
 int columns = 80;
@@ -46,7 +47,9 @@ int columns = 80;
 int queued_key = -1;
 int lookahead = -1;
 
-const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// A closed pipe is among them: with standard output redirected, a status
+// line may still show on the terminal.
+const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 // Writes all of `data`, retrying interrupted and partial writes; console
 // output is never tested, so a failure just stops it. Safe in a handler.
@@ -176,10 +179,13 @@ void set_default(int signal_number) {
 }
 
 // The screen as a signal's end leaves it, put right with fixed sequences:
-// normal video, and whatever else must not stay once the shell has the
-// screen back (a status line still shown belongs here). Safe in a handler:
-// it reads only what the handlers may read and writes with write(2) alone.
-void leave_screen_at_signal() { restore_screen(); }
+// normal video, and no status line left inside the listing or under the
+// shell's prompt. Safe in a handler: it reads only what the handlers may
+// read and writes with write(2) alone.
+void leave_screen_at_signal() {
+  restore_screen();
+  if (status_shown) write_all(terminal, "\r\033[K", 4);
+}
 
 void install(int signal_number, void (*handler)(int));
 
@@ -343,7 +349,9 @@ int stdout_is_console() {
 void console_open(int console_mode) {
   terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (terminal < 0) return;
-  // The status line may show in either mode: its width matters in both.
+  // A status line may show in either mode: a signal's end erases it, and
+  // the terminal's width cuts it.
+  for (int s : ending_signals) install_unless_ignored(s, console_end_by_signal);
   install_unless_ignored(SIGWINCH, note_resize);
   // Not in console mode the terminal only shows text: it is never changed
   // and never read.
@@ -360,7 +368,6 @@ void console_open(int console_mode) {
   prompt_settings = paging_settings;
   prompt_settings.c_cc[VINTR] = _POSIX_VDISABLE;
 
-  for (int s : ending_signals) install_unless_ignored(s, console_end_by_signal);
   install_unless_ignored(SIGTSTP, stop_by_signal);
   install_unless_ignored(SIGCONT, continue_after_stop);
   enter_terminal();
@@ -395,6 +402,8 @@ int console_columns() {
   read_window_size();
   return columns;
 }
+
+void console_status_shown(int shown) { status_shown = shown; }
 
 void console_write(const char* text) {
   flush_pending();
