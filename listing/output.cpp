@@ -44,7 +44,8 @@ int page_rows() {
   return rows;
 }
 
-// Writes the prompt line after `start`. Where it would fill the row, or
+// Writes the prompt line after `start` ("\r\n" below the listing, "\r" to
+// write it again where the cursor is). Where it would fill the row, or
 // wrap, it is cut to the width less one, keeping its start, so that it
 // takes one row and its erasing erases all of it.
 void write_prompt(const char* start) {
@@ -63,7 +64,9 @@ void write_prompt(const char* start) {
 std::int16_t answer_prompt() {
   console_catch_break(1);
   write_prompt("\r\n");
-  int key = console_getkey();
+  int key;
+  // Back from a stop, the shell's lines have pushed the prompt up.
+  while ((key = console_getkey()) == console_continued) write_prompt("\r");
   console_catch_break(0);
   if (key == 27 || key == 3) {
     console_write("\r\n");

@@ -335,6 +335,28 @@ TEST_F(PagerTest, PromptIsCutToOneRowOnNarrowTerminals) {
   }
 }
 
+TEST_F(PagerTest, PromptIsWrittenAgainWhenRunGoesOnAfterStop) {
+  for (int columns : {80, 40}) {
+    SCOPED_TRACE(columns);
+    start("", 25, 1, columns);
+    // Twice before the key: each time the prompt comes back where the
+    // cursor is, after the shell's lines.
+    fake_console_continue_when_asked();
+    fake_console_continue_when_asked();
+    fake_console_type(" \r");
+    page(listing(22));
+    const std::string again = prompt_at(columns, "\r");
+    EXPECT_EQ(screen(20, {}) + line(21) + prompt_at(columns) + again + again +
+                  "\r<eol>" + line(22) + prompt_at(columns) + "\r<eol>",
+              fake_console_output());
+  }
+  // A continue that no prompt waits for is no key: the listing runs on.
+  start();
+  fake_console_continue_when_asked();
+  page(listing(5));
+  EXPECT_EQ(screen(5, {}), fake_console_output());
+}
+
 TEST_F(OutputChannelTest, RedirectedListingGoesUnpagedToStandardOutput) {
   console_mode = 0;
   fake_console_reset("x");

@@ -448,7 +448,12 @@ TEST(TerminalTest, CtrlZStopsWithSettingsRestoredAndFgResumes) {
   ASSERT_NE(std::string::npos, run.wait_for(prompt, at));
   run.type("\033");
   EXPECT_EQ(0, exit_code(run.finish()));
-  std::string ending = sentence(19) + prompt + erased + sentence(20) +
+  // The prompt is written again on the line where the shell left the
+  // cursor.
+  const std::string again =
+      "\033[0;7m\r   Enter=>next page, space=>next line, s=>scroll, "
+      "ESC=>quit - any key pauses \033[0m";
+  std::string ending = sentence(19) + prompt + again + erased + sentence(20) +
                        prompt + "\r\n";
   EXPECT_TRUE(ends_with(run.screen(), ending));
   EXPECT_TRUE(run.settings_kept());
@@ -744,6 +749,57 @@ TEST(TerminalTest, StatusLineErasedWhenPipedListingEndsBySignal) {
     if (!c.reader_gone) close(listing[0]);
   }
   remove_tree(dir);
+}
+
+TEST(TerminalTest, PromptComesBackAfterStopAndContinueAtIt) {
+  paged_documents documents(100);
+  for (int columns : {80, 40}) {
+    SCOPED_TRACE(columns);
+    terminal_options options = documents.options();
+    options.columns = columns;
+    options.as_job = true;
+    terminal_run run(options);
+    ASSERT_TRUE(run.started());
+    std::size_t at = run.wait_for(prompt_on(columns));
+    ASSERT_NE(std::string::npos, at);
+    ASSERT_TRUE(run.wait_for_own_settings());
+    run.type("\032");
+    EXPECT_EQ(SIGTSTP, run.wait_for_stop());
+    run.resume();
+    // Written again, in the prompt's colours, before any key.
+    std::size_t again = run.wait_for(prompt_on(columns, "\r"), at);
+    ASSERT_NE(std::string::npos, again) << run.screen();
+    run.type(" ");
+    ASSERT_NE(std::string::npos, run.wait_for(prompt_on(columns), again));
+    run.type("\033");
+    EXPECT_EQ(0, exit_code(run.finish()));
+    EXPECT_TRUE(ends_with(run.screen(), sentence(19) + prompt_on(columns) +
+                                            prompt_on(columns, "\r") + erased +
+                                            sentence(20) + prompt_on(columns) +
+                                            "\r\n"));
+    EXPECT_TRUE(run.settings_kept());
+  }
+}
+
+TEST(TerminalTest, StopWhileListingRunsWritesNoPrompt) {
+  // Long enough to wait on the full terminal when Ctrl-Z comes.
+  paged_documents documents(8000);
+  terminal_options options = documents.options();
+  options.as_job = true;
+  terminal_run run(options);
+  ASSERT_TRUE(run.started());
+  std::size_t at = run.wait_for(prompt);
+  ASSERT_NE(std::string::npos, at);
+  run.type("s");
+  ASSERT_NE(std::string::npos, run.wait_for(sentence(100), at));
+  run.type("\032");
+  EXPECT_EQ(SIGTSTP, run.wait_for_stop());
+  run.resume();
+  ASSERT_TRUE(run.wait_for_own_settings());
+  run.type("\033");  // ends the run at the next line end
+  EXPECT_EQ(0, exit_code(run.finish()));
+  EXPECT_EQ(1, count_of(run.screen(), "Enter=>next page"));
+  EXPECT_TRUE(run.settings_kept());
 }
 
 }  // namespace

@@ -67,6 +67,10 @@ int console_get_attr();
 // Waits for a key and returns its byte without echo. A cursor or function
 // key arrives as 0 and then one byte naming it (never 3 or 27); a lone ESC
 // is 27. End of input, a hang-up, or no keyboard at all reads as ESC.
+// While Ctrl-C is caught (console_catch_break, the prompt), the run going
+// on after a stop (Ctrl-Z, then `fg`) before a key comes ends the wait with
+// console_continued: the shell's messages may have pushed the prompt away.
+constexpr int console_continued = -1;
 int console_getkey();
 
 // Non-zero when a key is waiting, the second byte of a key included (it

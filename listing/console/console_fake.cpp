@@ -17,6 +17,7 @@ namespace {
 struct typed_key {
   unsigned char byte;
   std::size_t at;  // typed once this much output is recorded
+  int continued;   // not a key: the run goes on after a stop
 };
 
 std::string recorded;
@@ -29,6 +30,7 @@ int terminal = 1;
 int polls;
 int attribute = 0x07;
 int recording_close;
+int catching;
 int status_shown;
 
 void record(const std::string& text) {
@@ -53,7 +55,12 @@ void fake_console_reset(const std::string& key_script, int rows,
   polls = 0;
   attribute = 0x07;
   recording_close = 0;
+  catching = 0;
   status_shown = 0;
+}
+
+void fake_console_continue_when_asked() {
+  keys.push_back({0, fake_key_when_asked, 1});
 }
 
 int fake_console_status_shown() { return status_shown; }
@@ -61,7 +68,7 @@ int fake_console_status_shown() { return status_shown; }
 void fake_console_record_close() { recording_close = 1; }
 
 void fake_console_type(const std::string& typed, std::size_t at) {
-  for (char c : typed) keys.push_back({static_cast<unsigned char>(c), at});
+  for (char c : typed) keys.push_back({static_cast<unsigned char>(c), at, 0});
 }
 
 int fake_console_polls() { return polls; }
@@ -113,10 +120,16 @@ int console_get_attr() { return attribute; }
 // Waiting for a key lets the next one be typed; an exhausted script reads
 // as ESC, as end of input does on a terminal.
 int console_getkey() {
-  if (next_key >= keys.size()) return 27;
-  int key = keys[next_key++].byte;
-  after_zero = key == 0;
-  return key;
+  for (;;) {
+    if (next_key >= keys.size()) return 27;
+    const typed_key& typed = keys[next_key++];
+    if (typed.continued) {
+      if (catching) return console_continued;
+      continue;
+    }
+    after_zero = typed.byte == 0;
+    return typed.byte;
+  }
 }
 
 int console_key_waiting() {
@@ -124,6 +137,6 @@ int console_key_waiting() {
   return after_zero || keys[next_key].at <= recorded.size();
 }
 
-void console_catch_break(int) {}
+void console_catch_break(int on) { catching = on; }
 
 void poll_break() { ++polls; }

@@ -24,6 +24,11 @@ constexpr std::size_t fake_key_when_asked = static_cast<std::size_t>(-1);
 void fake_console_type(const std::string& keys,
                        std::size_t at = fake_key_when_asked);
 
+// Queues the run's going on after a stop behind the keys already queued:
+// a prompt that reaches it in its wait gets console_continued; elsewhere it
+// is no key and passes unseen.
+void fake_console_continue_when_asked();
+
 // 1 while a status line shows, as console_status_shown was last told.
 int fake_console_status_shown();
 

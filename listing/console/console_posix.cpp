@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -38,6 +39,8 @@ volatile sig_atomic_t catching_break;    // 1 while the prompt waits
 volatile sig_atomic_t current_attribute = normal_attribute;
 volatile sig_atomic_t size_stale = 1;  // the window may have been resized
 volatile sig_atomic_t status_shown;    // 1 while a status line shows
+// 1 once the run went on after a stop while the prompt waited.
+volatile sig_atomic_t continued_at_prompt;
 
 int rows = 25;
 int columns = 80;
@@ -208,6 +211,7 @@ void stop_by_signal(int signal_number) {
 void continue_after_stop(int) {
   int saved_errno = errno;
   size_stale = 1;
+  if (catching_break) continued_at_prompt = 1;
   enter_terminal();
   errno = saved_errno;
 }
@@ -221,6 +225,37 @@ void read_window_size() {
   int known = ioctl(terminal, TIOCGWINSZ, &size) == 0;
   rows = known && size.ws_row > 0 ? size.ws_row : 25;
   columns = known && size.ws_col > 0 ? size.ws_col : 80;
+}
+
+// Waits until the terminal has a byte (or an error) to read and returns 1;
+// returns 0 instead once the run goes on after a stop while the prompt
+// waits. SIGCONT stays blocked except inside pselect, so that a continue
+// can't come between the test of the flag and the wait.
+int wait_for_byte_unless_continued() {
+  sigset_t continue_signal, old;
+  sigemptyset(&continue_signal);
+  sigaddset(&continue_signal, SIGCONT);
+  sigprocmask(SIG_BLOCK, &continue_signal, &old);
+  sigset_t while_waiting = old;
+  sigdelset(&while_waiting, SIGCONT);
+  int byte_ready = 1;
+  for (;;) {
+    if (continued_at_prompt) {
+      continued_at_prompt = 0;
+      byte_ready = 0;
+      break;
+    }
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(terminal, &readable);
+    if (pselect(terminal + 1, &readable, nullptr, nullptr, nullptr,
+                &while_waiting) >= 0 ||
+        errno != EINTR) {
+      break;
+    }
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  return byte_ready;
 }
 
 void install(int signal_number, void (*handler)(int)) {
@@ -468,6 +503,9 @@ int console_getkey() {
     return key;
   }
   if (!keyboard) return 27;
+  if (catching_break && lookahead < 0 && !wait_for_byte_unless_continued()) {
+    return console_continued;
+  }
   int b = read_byte(-1);
   if (b < 0) return 27;  // end of input or a hang-up: quit, don't spin
   if (b != 27) return b;
@@ -495,6 +533,7 @@ int console_key_waiting() {
 
 void console_catch_break(int on) {
   if (!keyboard || catching_break == on) return;
+  continued_at_prompt = 0;  // a continue before this prompt is not its own
   catching_break = on;
   if (settings_changed) set_settings(on ? &prompt_settings : &paging_settings);
 }
