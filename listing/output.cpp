@@ -79,9 +79,14 @@ std::int16_t answer_prompt() {
   return 0;
 }
 
+// The pager's line end is its own; every other byte is the document's.
 void put_on_screen(int c) {
-  if (c == '\n') console_putc('\r');
-  console_putc(c);
+  if (c == '\n') {
+    console_putc('\r');
+    console_putc('\n');
+  } else {
+    console_put_text(c);
+  }
 }
 
 }  // namespace
@@ -160,7 +165,7 @@ void show_status(const char* text) {
   if (!shown.empty()) console_status_shown(1);
   console_putc('\r');
   console_clear_eol();
-  console_write(shown.c_str());
+  console_write_text(shown.c_str());
   console_putc('\r');
   if (shown.empty()) console_status_shown(0);
 }

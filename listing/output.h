@@ -18,7 +18,8 @@ void pager_put(int c);
 
 // Shows `text` on the status line when it differs from what is shown; ""
 // clears it. Texts are cut to 79 characters, or to the width less one on a
-// narrower terminal, so that the status line is one row.
+// narrower terminal, so that the status line is one row. Control bytes in
+// the text (a file name's) show as "?".
 void show_status(const char* text);
 
 // Back to the state at start: line count 3, column 0, no status text shown

@@ -14,6 +14,7 @@
 
 #include "listing/console/console.h"
 #include "listing/console/console_fake.h"
+#include "listing/console/control_bytes.h"
 #include "listing/stdout_capture.h"
 #include "run/run_state.h"
 
@@ -357,6 +358,59 @@ TEST_F(PagerTest, PromptIsWrittenAgainWhenRunGoesOnAfterStop) {
   EXPECT_EQ(screen(5, {}), fake_console_output());
 }
 
+TEST_F(PagerTest, ControlBytesOfTheTextShowAsQuestionMarks) {
+  const std::string c1 = "\xC2\x85";  // NEL in UTF-8
+  static const struct {
+    const char* name;
+    int form;
+    int has_terminal;
+    std::vector<std::string> emits;  // sent one after another
+    std::string screen;
+  } cases[] = {
+      {"DEL and UTF-8 C1", c1_two_bytes, 1, {"a\x7F" "b" + c1 + "c\xC2\x9F\n"},
+       "a?b??c??\r\n"},
+      // A lone 0x9B is no control in UTF-8, nor are 0xC2 and a letter; of
+      // 0xC2 0xC2 0x9B only the second pair is.
+      {"not C1 in UTF-8", c1_two_bytes, 1, {"\x9B\xC2" "A\xC2\xC2\x9B\xC3\xA9\n"},
+       "\x9B\xC2" "A\xC2??\xC3\xA9\r\n"},
+      {"pair split between two texts", c1_two_bytes, 1, {"a\xC2", "\x85z\n"},
+       "a??z\r\n"},
+      {"0xC2 before a line end", c1_two_bytes, 1, {"a\xC2", "\n\x85\n"},
+       "a\xC2\r\n\x85\r\n"},
+      {"8-bit set", c1_one_byte, 1, {"\x7F" + c1 + "\x9B\xE9\n"},
+       "?\xC2??\xE9\r\n"},
+      {"set without C1 bytes", c1_no_form, 1, {"\x7F" + c1 + "\x9B\n"},
+       "?" + c1 + "\x9B\r\n"},
+      {"no terminal: plain text", c1_two_bytes, 0, {"\x7F" + c1 + "\n"},
+       "\x7F" + c1 + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    start("", 25, c.has_terminal);
+    fake_console_set_c1_form(c.form);
+    for (const std::string& text : c.emits) page(text);
+    EXPECT_EQ(c.screen, fake_console_output());
+  }
+
+  // Other output breaks a pair: the 0xC2 goes out first.
+  start();
+  page("a\xC2");
+  show_status("x");
+  page("\x85\n");
+  EXPECT_EQ("a\xC2\r<eol>x\r\x85\r\n", fake_console_output());
+
+  // One for one: a line of 20 pairs is 40 bytes, one row on 40 columns.
+  start("", 7, 1, 40);
+  fake_console_type("\r");
+  std::string pairs;
+  for (int i = 0; i < 20; ++i) pairs += c1;
+  page(pairs + "\n" + pairs + "\n" + pairs + "\nz\n");
+  const std::string shown(40, '?');
+  EXPECT_EQ(shown + "\r\n" + shown + "\r\n" + shown + prompt_at(40) +
+                "\r<eol>z\r\n",
+            fake_console_output());
+}
+
 TEST_F(OutputChannelTest, RedirectedListingGoesUnpagedToStandardOutput) {
   console_mode = 0;
   fake_console_reset("x");
@@ -440,6 +494,15 @@ TEST_F(StatusLineTest, TellsConsoleWhileItShows) {
   show_status("");
   EXPECT_EQ(0, fake_console_status_shown());
 }
+
+TEST_F(StatusLineTest, ControlBytesOfANameShowAsQuestionMarks) {
+  console_mode = 0;
+  fake_console_reset();
+  reset_output_channel();
+  show_status("Reading file a\033]0;title\007\x7F\xC2\x9B\n.txt");
+  EXPECT_EQ("\r<eol>Reading file a?]0;title?????.txt\r", fake_console_output());
+}
+
 
 TEST_F(StatusLineTest, NothingShownWithoutTerminal) {
   for (int mode : {0, 1}) {

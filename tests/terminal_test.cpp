@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -800,6 +801,139 @@ TEST(TerminalTest, StopWhileListingRunsWritesNoPrompt) {
   EXPECT_EQ(0, exit_code(run.finish()));
   EXPECT_EQ(1, count_of(run.screen(), "Enter=>next page"));
   EXPECT_TRUE(run.settings_kept());
+}
+
+// The locales the test can run kesta in: UTF-8, C, and an 8-bit one if one
+// is installed.
+std::vector<std::string> locales_of(const std::string& wanted) {
+  std::vector<std::string> found;
+  FILE* list = popen("locale -a 2>/dev/null", "r");
+  if (list == nullptr) return found;
+  char line[256];
+  while (std::fgets(line, sizeof line, list) != nullptr) {
+    std::string name(line);
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) {
+      name.pop_back();
+    }
+    std::string lower;
+    for (char c : name) {
+      lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    if (lower.find(wanted) != std::string::npos) found.push_back(name);
+  }
+  pclose(list);
+  return found;
+}
+
+TEST(TerminalTest, ControlBytesOfDocumentsReachScreenAsQuestionMarks) {
+  // NEL and CSI in UTF-8's form, a lone 0x9B, DEL, and an accent.
+  const std::string text =
+      "Sentence \xC2\x85 one \x7F two \x9B three \xC2\x9B[2J caf\xC3\xA9.\n";
+  std::vector<std::string> eight_bit = locales_of("iso8859");
+  std::vector<std::string> koi8 = locales_of("koi8");
+  eight_bit.insert(eight_bit.end(), koi8.begin(), koi8.end());
+  std::vector<std::string> utf8 = locales_of("utf");
+  struct locale_case {
+    std::string locale;
+    std::string shown;
+  };
+  std::vector<locale_case> cases = {
+      {"C", "Sentence ?? one ? two \x9B three ??[2J caf\xC3\xA9."},
+      {"POSIX", "Sentence ?? one ? two \x9B three ??[2J caf\xC3\xA9."}};
+  if (!utf8.empty()) {
+    cases.push_back(
+        {utf8[0], "Sentence ?? one ? two \x9B three ??[2J caf\xC3\xA9."});
+  }
+  if (!eight_bit.empty()) {
+    cases.push_back(
+        {eight_bit[0], "Sentence \xC2? one ? two ? three \xC2?[2J caf\xC3\xA9."});
+  }
+  std::string dir = make_temporary_directory();
+  write_file(dir + "/f1.txt", "");
+  write_file(dir + "/f2.txt", text);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    terminal_options options;
+    options.arguments = {"-o", "f1.txt", "f2.txt"};
+    options.directory = dir;
+    options.environment = {"LC_ALL=" + c.locale};
+    terminal_run run(options);
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(0, exit_code(run.finish()));
+    EXPECT_NE(std::string::npos, run.screen().find("  >" + c.shown + "\r\n"))
+        << run.screen();
+    EXPECT_TRUE(run.settings_kept());
+  }
+  if (eight_bit.empty()) {
+    std::printf("no 8-bit locale installed: that case was not run\n");
+  }
+  // Redirected, the listing holds the document's bytes.
+  program_result r = run_program({"-o", "f1.txt", "f2.txt"}, dir);
+  EXPECT_EQ(0, r.exit_code);
+  std::string line = text.substr(0, text.size() - 1);
+  EXPECT_NE(std::string::npos, r.output.find("  >" + line + "\r\n"));
+  remove_tree(dir);
+}
+
+TEST(TerminalTest, ControlBytesOfNamesReachScreenAsQuestionMarks) {
+  // ESC, a bell and a C1 CSI in the names: none may act on the terminal.
+  const std::string name = "a\033]0;title\007\xC2\x9B" "2J.txt";
+  const std::string shown = "a?]0;title???2J.txt";
+  std::string dir = make_temporary_directory();
+  write_file(dir + "/" + name, "One sentence.\n");
+  write_file(dir + "/f2.txt", "One sentence.  Two.\n");
+  static const struct {
+    const char* what;
+    bool redirected;
+  } modes[] = {{"console mode", false}, {"listing to a file", true}};
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.what);
+    // The file line of the header, the status line, and an error message.
+    for (bool missing : {false, true}) {
+      terminal_options options;
+      options.arguments = {missing ? "x" + name : name, "f2.txt"};
+      options.directory = dir;
+      if (mode.redirected) options.output_path = dir + "/out";
+      terminal_run run(options);
+      ASSERT_TRUE(run.started());
+      EXPECT_EQ(missing ? 1 : 0, exit_code(run.finish()));
+      const std::string& screen = run.screen();
+      EXPECT_EQ(std::string::npos, screen.find("\033]")) << screen;
+      EXPECT_EQ(std::string::npos, screen.find("\xC2\x9B")) << screen;
+      EXPECT_EQ(std::string::npos, screen.find("title\007")) << screen;
+      if (missing) {
+        EXPECT_NE(std::string::npos,
+                  screen.find("Error - file x" + shown + " wasn't found"));
+      } else {
+        EXPECT_NE(std::string::npos, screen.find("Reading file " + shown));
+      }
+      if (mode.redirected) {
+        // The file holds the name as it is.
+        std::string out = read_file(dir + "/out");
+        if (missing) {
+          EXPECT_TRUE(ends_with(out, "Error - file x" + name + " wasn't found\r\n"));
+        } else {
+          EXPECT_NE(std::string::npos, out.find("\r\n   " + name + "  "));
+        }
+      } else if (!missing) {
+        EXPECT_NE(std::string::npos, screen.find("\r\n   " + shown + "  "));
+      }
+      EXPECT_TRUE(run.settings_kept());
+    }
+  }
+  // An argument: the message on the screen, then the usage screen.
+  terminal_options options;
+  options.arguments = {"-\033[31m", "a", "b"};
+  options.directory = dir;
+  options.output_path = dir + "/out";
+  terminal_run run(options);
+  ASSERT_TRUE(run.started());
+  EXPECT_EQ(1, exit_code(run.finish()));
+  EXPECT_NE(std::string::npos,
+            run.screen().find("Error - argument '-?[31m' is invalid"));
+  EXPECT_TRUE(ends_with(read_file(dir + "/out"),
+                        "Error - argument '-\033[31m' is invalid\r\n"));
+  remove_tree(dir);
 }
 
 }  // namespace

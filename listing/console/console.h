@@ -4,18 +4,22 @@
 #ifndef LISTING_CONSOLE_CONSOLE_H_
 #define LISTING_CONSOLE_CONSOLE_H_
 
+#include <cstddef>
+
 // 1 when standard output is a character device (a terminal, /dev/null).
 int stdout_is_console();
 
 // Opens the console; call once at start, after console mode is decided and
-// before any console output. In console mode the terminal is switched to
-// single keys without echo and without output processing (input typed ahead
-// stays waiting); its settings and normal video are restored by
-// console_close, by SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE (which
-// then end the process as they would have, through console_end_by_signal),
-// and while stopped by Ctrl-Z. Not in console mode the terminal only shows
-// console text: it is neither changed nor read, but those signals still
-// erase a status line that shows. Signals ignored at start stay ignored.
+// before any console output. It reads the locale's character set, for the
+// C1 controls (below), and changes no other part of the program's locale.
+// In console mode the terminal is switched to single keys without echo and
+// without output processing (input typed ahead stays waiting); its settings
+// and normal video are restored by console_close, by SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT and SIGPIPE (which then end the process as they would
+// have, through console_end_by_signal), and while stopped by Ctrl-Z. Not in
+// console mode the terminal only shows console text: it is neither changed
+// nor read, but those signals still erase a status line that shows.
+// Signals ignored at start stay ignored.
 void console_open(int console_mode);
 
 // Gives the terminal back at the end of the run: console text still held
@@ -50,6 +54,26 @@ void console_write(const char* text);
 void console_print(const char* format, ...)
     __attribute__((format(printf, 1, 2)));
 void console_putc(int c);
+
+// Text from outside the program (a document's text, a file name, an
+// argument) must not act on the terminal: on a terminal each byte of it
+// that is a control shows as "?", one for one, so that no count and no
+// column changes. Controls are the bytes 0 to 31 and 127, and the C1
+// controls of the locale's character set: in UTF-8 and in the C locale the
+// pairs 0xC2 0x80 to 0xC2 0x9F (both bytes), in an 8-bit set such as ISO
+// 8859 the bytes 0x80 to 0x9F. Without a terminal (plain text on standard
+// error) every byte passes, as console_write passes it.
+//
+// As console_write, for such text (a status text, a message that holds a
+// name).
+void console_write_text(const char* text);
+// As console_putc, for one byte of such text (the listing's); a 0xC2 waits
+// for the next byte, which may make it a control.
+void console_put_text(int c);
+// When standard output is the terminal itself, rewrites text[0..length),
+// which is about to go there, in the same way, keeping its line feeds
+// (standard output's line ends); otherwise leaves it as it is.
+void console_make_safe_for_stdout(char* text, std::size_t length);
 
 // Writes out console text still held back; output to standard output in
 // console mode calls it first, so that the two reach the screen in order.

@@ -3,6 +3,7 @@
 // patterns can match), keys come from a script.
 #include "listing/console/console.h"
 #include "listing/console/console_fake.h"
+#include "listing/console/control_bytes.h"
 #include "listing/console/formatted_text.h"
 
 #include <csignal>
@@ -32,10 +33,19 @@ int attribute = 0x07;
 int recording_close;
 int catching;
 int status_shown;
+text_stream outside_text = {c1_two_bytes, 0};
 
 void record(const std::string& text) {
   recorded += text;
   std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+// As the terminal console: a 0xC2 of outside text waits for the next byte
+// of it, and other output releases it.
+void record_own(const std::string& text) {
+  char byte;
+  if (release_held_byte(&outside_text, &byte)) record(std::string(1, byte));
+  record(text);
 }
 
 }  // namespace
@@ -57,11 +67,14 @@ void fake_console_reset(const std::string& key_script, int rows,
   recording_close = 0;
   catching = 0;
   status_shown = 0;
+  outside_text = {c1_two_bytes, 0};
 }
 
 void fake_console_continue_when_asked() {
   keys.push_back({0, fake_key_when_asked, 1});
 }
+
+void fake_console_set_c1_form(int form) { outside_text.c1_form = form; }
 
 int fake_console_status_shown() { return status_shown; }
 
@@ -77,6 +90,7 @@ int stdout_is_console() { return 0; }
 void console_open(int) {}
 
 void console_close() {
+  record_own("");
   if (recording_close) record("<close>");
 }
 
@@ -92,27 +106,46 @@ int console_columns() { return screen_columns; }
 
 void console_status_shown(int shown) { status_shown = shown; }
 
-void console_write(const char* text) { record(text); }
+void console_write(const char* text) { record_own(text); }
 
 void console_print(const char* format, ...) {
   va_list args;
   va_start(args, format);
   formatted_text text(format, args);
   va_end(args);
-  record(std::string(text.text(), text.length()));
+  record_own(std::string(text.text(), text.length()));
 }
 
-void console_putc(int c) { record(std::string(1, static_cast<char>(c))); }
+void console_putc(int c) { record_own(std::string(1, static_cast<char>(c))); }
 
-void console_flush() {}
+void console_write_text(const char* text) {
+  std::string shown(text);
+  if (terminal) make_text_safe(&shown[0], shown.size(), outside_text.c1_form, 0);
+  record_own(shown);
+}
 
-void console_clear_eol() { record("<eol>"); }
+void console_put_text(int c) {
+  if (!terminal) {
+    console_putc(c);
+    return;
+  }
+  char out[2];
+  int n = stream_text_byte(&outside_text, static_cast<unsigned char>(c), out);
+  record(std::string(out, static_cast<std::size_t>(n)));
+}
+
+// Standard output is never the terminal here.
+void console_make_safe_for_stdout(char*, std::size_t) {}
+
+void console_flush() { record_own(""); }
+
+void console_clear_eol() { record_own("<eol>"); }
 
 void console_set_attr(int a) {
   attribute = a;
   char text[16];
   std::snprintf(text, sizeof text, "<attr %02X>", a & 0xFF);
-  record(text);
+  record_own(text);
 }
 
 int console_get_attr() { return attribute; }

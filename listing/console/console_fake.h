@@ -11,7 +11,7 @@ const std::string& fake_console_output();
 
 // Starts afresh: no output, the keys of `keys` typed ahead (waiting from
 // the start), a screen of `rows` by `columns`, a keyboard when has_terminal
-// is 1, no status line shown.
+// is 1, C1 controls in UTF-8's form, no status line shown.
 void fake_console_reset(const std::string& keys = "", int rows = 25,
                         int has_terminal = 1, int columns = 80);
 
@@ -28,6 +28,10 @@ void fake_console_type(const std::string& keys,
 // a prompt that reaches it in its wait gets console_continued; elsewhere it
 // is no key and passes unseen.
 void fake_console_continue_when_asked();
+
+// How the character set writes C1 controls (c1_two_bytes, c1_one_byte or
+// c1_no_form of listing/console/control_bytes.h), until the next reset.
+void fake_console_set_c1_form(int form);
 
 // 1 while a status line shows, as console_status_shown was last told.
 int fake_console_status_shown();

@@ -4,17 +4,21 @@
 #include "listing/console/console.h"
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdarg>
 #include <cstring>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "listing/console/control_bytes.h"
 #include "listing/console/formatted_text.h"
 
 namespace {
@@ -44,6 +48,11 @@ volatile sig_atomic_t continued_at_prompt;
 
 int rows = 25;
 int columns = 80;
+
+// Text from outside the program, as the locale's character set writes its
+// C1 controls; the stream holds the pager's 0xC2 that may begin one.
+text_stream outside_text = {c1_two_bytes, 0};
+int stdout_is_the_terminal;  // console mode on a terminal, not /dev/null
 
 // Bytes already read from the terminal but not yet delivered: the naming
 // byte of a key's sequence, then a byte that followed an ESC.
@@ -121,6 +130,25 @@ void flush_pending() {
   if (pending_used == 0) return;
   write_all(terminal >= 0 ? terminal : 2, pending, pending_used);
   pending_used = 0;
+}
+
+void queue_byte(char byte) {
+  pending[pending_used++] = byte;
+  if (pending_used == sizeof pending) flush_pending();
+}
+
+// Other output is about to follow the pager's text: a 0xC2 that waited for
+// the next byte can't begin a control any more. Writing out what is queued
+// (to show it, or before waiting for a key) does not release it.
+void release_held() {
+  char byte;
+  if (release_held_byte(&outside_text, &byte)) queue_byte(byte);
+}
+
+// Everything queued, a held 0xC2 included, before other output.
+void write_out_queued() {
+  release_held();
+  flush_pending();
 }
 
 // Writes the sequence for `attribute` alone, nothing held back. Safe in a
@@ -225,6 +253,18 @@ void read_window_size() {
   int known = ioctl(terminal, TIOCGWINSZ, &size) == 0;
   rows = known && size.ws_row > 0 ? size.ws_row : 25;
   columns = known && size.ws_col > 0 ? size.ws_col : 80;
+}
+
+// The way the locale's character set writes the C1 controls. Only
+// LC_CTYPE is asked, and only for the moment: the program's locale stays C,
+// so that no number, date or byte class changes with the user's.
+int read_c1_form() {
+  const char* current = setlocale(LC_CTYPE, nullptr);
+  std::string saved = current != nullptr ? current : "C";
+  int changed = setlocale(LC_CTYPE, "") != nullptr;
+  int form = c1_form_of(nl_langinfo(CODESET));
+  if (changed) setlocale(LC_CTYPE, saved.c_str());
+  return form;
 }
 
 // Waits until the terminal has a byte (or an error) to read and returns 1;
@@ -382,7 +422,13 @@ int stdout_is_console() {
 }
 
 void console_open(int console_mode) {
+  stdout_is_the_terminal = console_mode && isatty(1);
   terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  // Only what a terminal shows is filtered; a run in a script or a pipeline
+  // needn't load the locale at all.
+  if (terminal >= 0 || stdout_is_the_terminal) {
+    outside_text.c1_form = read_c1_form();
+  }
   if (terminal < 0) return;
   // A status line may show in either mode: a signal's end erases it, and
   // the terminal's width cuts it.
@@ -409,7 +455,7 @@ void console_open(int console_mode) {
 }
 
 void console_close() {
-  flush_pending();
+  write_out_queued();
   leave_terminal();
 }
 
@@ -441,7 +487,7 @@ int console_columns() {
 void console_status_shown(int shown) { status_shown = shown; }
 
 void console_write(const char* text) {
-  flush_pending();
+  write_out_queued();
   std::size_t length = std::strlen(text);
   if (terminal >= 0) {
     write_all(terminal, text, length);
@@ -472,21 +518,47 @@ void console_print(const char* format, ...) {
 void console_putc(int c) {
   char byte = static_cast<char>(c);
   if (terminal < 0 && (byte == '\r' || byte == 7)) return;
-  pending[pending_used++] = byte;
-  if (pending_used == sizeof pending) flush_pending();
+  release_held();
+  queue_byte(byte);
 }
 
-void console_flush() { flush_pending(); }
+void console_write_text(const char* text) {
+  if (terminal < 0) {
+    console_write(text);
+    return;
+  }
+  std::string shown(text);
+  make_text_safe(&shown[0], shown.size(), outside_text.c1_form, 0);
+  console_write(shown.c_str());
+}
+
+void console_put_text(int c) {
+  if (terminal < 0) {
+    console_putc(c);
+    return;
+  }
+  char out[2];
+  int n = stream_text_byte(&outside_text, static_cast<unsigned char>(c), out);
+  for (int i = 0; i < n; ++i) queue_byte(out[i]);
+}
+
+void console_make_safe_for_stdout(char* text, std::size_t length) {
+  if (stdout_is_the_terminal) {
+    make_text_safe(text, length, outside_text.c1_form, 1);
+  }
+}
+
+void console_flush() { write_out_queued(); }
 
 void console_clear_eol() {
-  flush_pending();
+  write_out_queued();
   if (terminal >= 0) write_all(terminal, "\033[K", 3);
 }
 
 void console_set_attr(int attribute) {
   attribute &= 0xFF;
   if (attribute == current_attribute) return;
-  if (terminal >= 0) flush_pending();  // held back in the old attribute
+  if (terminal >= 0) write_out_queued();  // held back in the old attribute
   current_attribute = attribute;
   if (terminal >= 0) write_attribute(attribute);
 }

@@ -1,6 +1,7 @@
 // listing/console/console_posix_test.cpp - the terminal console itself, run
 // in a child on a pseudo-terminal made here: what the terminal receives
-// when a signal comes while held-back console text is being written.
+// when a signal comes while held-back console text is being written; and
+// the bytes of outside text that the console shows as "?".
 #include "listing/console/console.h"
 
 #include <gtest/gtest.h>
