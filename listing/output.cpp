@@ -162,9 +162,11 @@ void show_status(const char* text) {
   if (shown.size() > width) shown.resize(width);
   if (shown == last_status) return;
   last_status = shown;
-  if (!shown.empty()) console_status_shown(1);
   console_putc('\r');
   console_clear_eol();
+  // Only now is the cursor on the status line: a signal's erasing must not
+  // hit a listing line whose line end is still held back.
+  if (!shown.empty()) console_status_shown(1);
   console_write_text(shown.c_str());
   console_putc('\r');
   if (shown.empty()) console_status_shown(0);
