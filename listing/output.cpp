@@ -15,14 +15,18 @@ namespace {
 constexpr int status_width = 79;        // one screen line, cursor included
 constexpr std::int16_t start_count = 3;  // the header's lines are on screen
 constexpr std::int16_t scroll_count = -16300;  // "s": no prompt for ages
-constexpr int screen_columns = 80;
+// From this width on, a line's 81st byte counts as a line end and is not
+// counted in the new line, whatever the terminal makes of it; narrower
+// terminals are counted row by row, as they wrap.
+constexpr int wide_columns = 80;
 
 // One literal, so that the source shows the prompt line as the screen does;
 // the formatter would split it.
 // clang-format off
-const char prompt_text[] =
-    "\r\n   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - any key pauses ";
+const char prompt_line[] =
+    "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - any key pauses ";
 // clang-format on
+constexpr int prompt_length = sizeof prompt_line - 1;
 
 int normal_attribute = 0x07;
 int prompt_attribute = 0x70;
@@ -40,14 +44,29 @@ int page_rows() {
   return rows;
 }
 
+// Writes the prompt line after `start` ("\r\n" below the listing, "\r" to
+// write it again where the cursor is). Where it would fill the row, or
+// wrap, it is cut to the width less one, keeping its start, so that it
+// takes one row and its erasing erases all of it.
+void write_prompt(const char* start) {
+  std::string text(start);
+  int shown = console_columns() - 1;
+  if (shown > prompt_length) shown = prompt_length;
+  if (shown < 0) shown = 0;
+  text.append(prompt_line, static_cast<std::size_t>(shown));
+  console_set_attr(prompt_attribute);
+  console_write(text.c_str());
+  console_set_attr(normal_attribute);
+}
+
 // Shows the prompt, waits for its key and returns the line count it sets;
 // ESC and Ctrl-C end the run there.
 std::int16_t answer_prompt() {
   console_catch_break(1);
-  console_set_attr(prompt_attribute);
-  console_write(prompt_text);
-  console_set_attr(normal_attribute);
-  int key = console_getkey();
+  write_prompt("\r\n");
+  int key;
+  // Back from a stop, the shell's lines have pushed the prompt up.
+  while ((key = console_getkey()) == console_continued) write_prompt("\r");
   console_catch_break(0);
   if (key == 27 || key == 3) {
     console_write("\r\n");
@@ -60,9 +79,14 @@ std::int16_t answer_prompt() {
   return 0;
 }
 
+// The pager's line end is its own; every other byte is the document's.
 void put_on_screen(int c) {
-  if (c == '\n') console_putc('\r');
-  console_putc(c);
+  if (c == '\n') {
+    console_putc('\r');
+    console_putc('\n');
+  } else {
+    console_put_text(c);
+  }
 }
 
 }  // namespace
@@ -89,17 +113,28 @@ void pager_put(int c) {
     put_on_screen(c);
     return;
   }
+  int width = console_columns();
   int line_end = 0;
+  // The column that c leaves when a line end is counted before it: a byte
+  // that a narrow terminal wraps is column 1 of its new row.
+  std::int16_t column_after = 0;
   if (c == '\n') {
     line_end = 1;
-  } else if (++column > screen_columns) {
+  } else if (width >= wide_columns) {
     // The screen wraps the 81st byte onto the next line by itself.
+    if (++column > wide_columns) line_end = 1;
+  } else if (column >= width) {
+    // The cursor waits in the last column: a line of exactly `width` bytes
+    // and its line feed take one row, and only a further byte wraps.
     line_end = 1;
+    column_after = 1;
+  } else {
+    ++column;
   }
   int prompt = 0;
   if (line_end) {
     ++line_count;
-    column = 0;
+    column = column_after;
     if (console_key_waiting()) {
       if (console_getkey() == 27) end_run(0);
       prompt = 1;  // any other key pauses the listing
@@ -108,7 +143,7 @@ void pager_put(int c) {
   }
   if (prompt) {
     line_count = answer_prompt();
-    column = 0;
+    column = column_after;
     // The prompt's own "\r\n" began the new line.
     if (c == '\n') return;
   }
@@ -117,18 +152,29 @@ void pager_put(int c) {
 
 void show_status(const char* text) {
   if (!console_has_terminal()) return;
+  // One row with the cursor after it, on any terminal.
+  std::size_t width = status_width;
+  int columns = console_columns();
+  if (columns - 1 < status_width) {
+    width = columns > 1 ? static_cast<std::size_t>(columns - 1) : 0;
+  }
   std::string shown(text);
-  if (shown.size() > status_width) shown.resize(status_width);
+  if (shown.size() > width) shown.resize(width);
   if (shown == last_status) return;
   last_status = shown;
   console_putc('\r');
   console_clear_eol();
-  console_write(shown.c_str());
+  // Only now is the cursor on the status line: a signal's erasing must not
+  // hit a listing line whose line end is still held back.
+  if (!shown.empty()) console_status_shown(1);
+  console_write_text(shown.c_str());
   console_putc('\r');
+  if (shown.empty()) console_status_shown(0);
 }
 
 void reset_output_channel() {
   line_count = start_count;
   column = 0;
   last_status.clear();
+  console_status_shown(0);
 }

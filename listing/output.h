@@ -10,11 +10,16 @@ void set_up_console_attributes();
 // (a failed write ends the run with the output error).
 void emit_text(const char* text);
 
-// Pages one byte of listing text on the console.
+// Pages one byte of listing text on the console. Lines are counted as the
+// screen shows them: on 80 columns or more (or a width unknown) a line's
+// 81st byte counts as a line end; on a narrower terminal a byte past the
+// last column starts a new row, so a line of exactly the width takes one.
 void pager_put(int c);
 
 // Shows `text` on the status line when it differs from what is shown; ""
-// clears it. Texts past 79 characters are cut to 79.
+// clears it. Texts are cut to 79 characters, or to the width less one on a
+// narrower terminal, so that the status line is one row. Control bytes in
+// the text (a file name's) show as "?".
 void show_status(const char* text);
 
 // Back to the state at start: line count 3, column 0, no status text shown

@@ -14,6 +14,7 @@
 
 #include "listing/console/console.h"
 #include "listing/console/console_fake.h"
+#include "listing/console/control_bytes.h"
 #include "listing/stdout_capture.h"
 #include "run/run_state.h"
 
@@ -73,9 +74,9 @@ void page(const std::string& text) {
 
 // Starts a run in console mode on a fresh fake console.
 void start(const std::string& typed_ahead = "", int rows = 25,
-           int has_terminal = 1) {
+           int has_terminal = 1, int columns = 80) {
   console_mode = 1;
-  fake_console_reset(typed_ahead, rows, has_terminal);
+  fake_console_reset(typed_ahead, rows, has_terminal, columns);
   reset_output_channel();
   set_up_console_attributes();
 }
@@ -227,6 +228,189 @@ TEST_F(PagerTest, PromptColoursAreTheNormalOnesSwapped) {
   }
 }
 
+// The prompt line as written on a terminal `columns` wide: cut to the width
+// less one below 78 columns.
+std::string prompt_at(int columns, const std::string& start = "\r\n") {
+  const std::string line =
+      "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - any key "
+      "pauses ";
+  std::size_t shown = columns - 1 < 77 ? static_cast<std::size_t>(columns - 1)
+                                       : line.size();
+  return "<attr 70>" + start + line.substr(0, shown) + "<attr 07>";
+}
+
+// What the screen gets for `text` when a prompt, answered by a key that
+// erases it, comes before each byte at the offsets in `prompts`: before a
+// line feed it takes that line feed's place.
+std::string paged(const std::string& text, const std::set<std::size_t>& prompts,
+                  int columns) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (prompts.count(i)) {
+      out += prompt_at(columns) + "\r<eol>";
+      if (text[i] == '\n') continue;
+    }
+    out += text[i] == '\n' ? std::string("\r\n") : std::string(1, text[i]);
+  }
+  return out;
+}
+
+// `count` lines of `length` bytes, each with its line feed.
+std::string lines_of(int count, std::size_t length, char fill = 'a') {
+  std::string text;
+  for (int k = 0; k < count; ++k) text += std::string(length, fill) + "\n";
+  return text;
+}
+
+TEST_F(PagerTest, NarrowTerminalCountsRowsAsItWrapsThem) {
+  // 7 rows: a page is 6 line ends, the first 3 of them the header's. On a
+  // terminal W wide a byte past column W starts a row and is its column 1.
+  const std::string two = "x\nx\n";
+  static const struct {
+    const char* name;
+    int columns;
+    std::string text;
+    std::set<std::size_t> prompts;  // offsets of the bytes they come before
+  } cases[] = {
+      // The cursor waits in column 40: a line of 40 and its line feed are
+      // one row, so the line feeds of lines 3 and 9 are line ends 3 and 9.
+      {"lines of exactly the width", 40, lines_of(10, 40),
+       {3 * 41 - 1, 9 * 41 - 1}},
+      // Each line two rows: line end 3 is line 2's wrap, before its 41st
+      // byte, which is then column 1 of the emptied prompt line. Line ends
+      // 6 later: line 5's wrap, and line 8's.
+      {"lines one byte wider", 40, lines_of(10, 41),
+       {42 + 40, 4 * 42 + 40, 7 * 42 + 40}},
+      // The prompt falls on the wrap before byte 41 of the first long line:
+      // that byte is column 1, so byte 81 wraps again (line end 1), then
+      // its line feed (2), the next line's three (3-5), and the third
+      // line's first wrap is line end 6.
+      {"wrapped byte after a prompt is column 1", 40, two + lines_of(3, 81),
+       {4 + 40, 4 + 2 * 82 + 40}},
+      {"33 columns", 33, lines_of(6, 34), {35 + 33, 4 * 35 + 33}},
+      // Below 80, 79 is narrow too: a line of 80 bytes wraps once.
+      {"79 columns", 79, lines_of(6, 80), {81 + 79, 4 * 81 + 79}},
+      // From 80 columns on, the rule of 80: the 81st byte is a line end and
+      // is not counted in its new line, however wide the terminal; so byte
+      // 161 is column 80 of that line, and a line of 161 is two line ends.
+      {"100 columns", 100, lines_of(6, 100), {101 + 80, 4 * 101 + 80}},
+      {"80 columns", 80, lines_of(6, 161), {162 + 80, 4 * 162 + 80}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    start("", 7, 1, c.columns);
+    fake_console_type(std::string(c.prompts.size(), '\r'));
+    page(c.text);
+    EXPECT_EQ(paged(c.text, c.prompts, c.columns), fake_console_output());
+  }
+}
+
+TEST_F(PagerTest, PromptIsCutToOneRowOnNarrowTerminals) {
+  static const struct {
+    int columns;
+    const char* shown;  // the prompt line, its start kept
+  } cases[] = {
+      {200, "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - "
+            "any key pauses "},
+      {78, "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - "
+           "any key pauses "},
+      {77, "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - "
+           "any key pauses"},
+      {40, "   Enter=>next page, space=>next line, "},
+      {30, "   Enter=>next page, space=>n"},
+      {2, " "},
+      {1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.columns);
+    start("", 25, 1, c.columns);
+    fake_console_type("\r");
+    // Lines of one byte, one row each however narrow the terminal.
+    page(lines_of(22, 1, 'x'));
+    std::string lines;
+    for (int k = 0; k < 20; ++k) lines += "x\r\n";
+    EXPECT_EQ(lines + "x<attr 70>\r\n" + c.shown + "<attr 07>\r<eol>x\r\n",
+              fake_console_output());
+    EXPECT_EQ(prompt_at(c.columns), "<attr 70>\r\n" + std::string(c.shown) +
+                                        "<attr 07>");
+  }
+}
+
+TEST_F(PagerTest, PromptIsWrittenAgainWhenRunGoesOnAfterStop) {
+  for (int columns : {80, 40}) {
+    SCOPED_TRACE(columns);
+    start("", 25, 1, columns);
+    // Twice before the key: each time the prompt comes back where the
+    // cursor is, after the shell's lines.
+    fake_console_continue_when_asked();
+    fake_console_continue_when_asked();
+    fake_console_type(" \r");
+    page(listing(22));
+    const std::string again = prompt_at(columns, "\r");
+    EXPECT_EQ(screen(20, {}) + line(21) + prompt_at(columns) + again + again +
+                  "\r<eol>" + line(22) + prompt_at(columns) + "\r<eol>",
+              fake_console_output());
+  }
+  // A continue that no prompt waits for is no key: the listing runs on.
+  start();
+  fake_console_continue_when_asked();
+  page(listing(5));
+  EXPECT_EQ(screen(5, {}), fake_console_output());
+}
+
+TEST_F(PagerTest, ControlBytesOfTheTextShowAsQuestionMarks) {
+  const std::string c1 = "\xC2\x85";  // NEL in UTF-8
+  static const struct {
+    const char* name;
+    int form;
+    int has_terminal;
+    std::vector<std::string> emits;  // sent one after another
+    std::string screen;
+  } cases[] = {
+      {"DEL and UTF-8 C1", c1_two_bytes, 1, {"a\x7F" "b" + c1 + "c\xC2\x9F\n"},
+       "a?b??c??\r\n"},
+      // A lone 0x9B is no control in UTF-8, nor are 0xC2 and a letter; of
+      // 0xC2 0xC2 0x9B only the second pair is.
+      {"not C1 in UTF-8", c1_two_bytes, 1, {"\x9B\xC2" "A\xC2\xC2\x9B\xC3\xA9\n"},
+       "\x9B\xC2" "A\xC2??\xC3\xA9\r\n"},
+      {"pair split between two texts", c1_two_bytes, 1, {"a\xC2", "\x85z\n"},
+       "a??z\r\n"},
+      {"0xC2 before a line end", c1_two_bytes, 1, {"a\xC2", "\n\x85\n"},
+       "a\xC2\r\n\x85\r\n"},
+      {"8-bit set", c1_one_byte, 1, {"\x7F" + c1 + "\x9B\xE9\n"},
+       "?\xC2??\xE9\r\n"},
+      {"set without C1 bytes", c1_no_form, 1, {"\x7F" + c1 + "\x9B\n"},
+       "?" + c1 + "\x9B\r\n"},
+      {"no terminal: plain text", c1_two_bytes, 0, {"\x7F" + c1 + "\n"},
+       "\x7F" + c1 + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    start("", 25, c.has_terminal);
+    fake_console_set_c1_form(c.form);
+    for (const std::string& text : c.emits) page(text);
+    EXPECT_EQ(c.screen, fake_console_output());
+  }
+
+  // Other output breaks a pair: the 0xC2 goes out first.
+  start();
+  page("a\xC2");
+  show_status("x");
+  page("\x85\n");
+  EXPECT_EQ("a\xC2\r<eol>x\r\x85\r\n", fake_console_output());
+
+  // One for one: a line of 20 pairs is 40 bytes, one row on 40 columns.
+  start("", 7, 1, 40);
+  fake_console_type("\r");
+  std::string pairs;
+  for (int i = 0; i < 20; ++i) pairs += c1;
+  page(pairs + "\n" + pairs + "\n" + pairs + "\nz\n");
+  const std::string shown(40, '?');
+  EXPECT_EQ(shown + "\r\n" + shown + "\r\n" + shown + prompt_at(40) +
+                "\r<eol>z\r\n",
+            fake_console_output());
+}
+
 TEST_F(OutputChannelTest, RedirectedListingGoesUnpagedToStandardOutput) {
   console_mode = 0;
   fake_console_reset("x");
@@ -279,6 +463,46 @@ TEST_F(StatusLineTest, WritesOnlyWhenTextChanges) {
     EXPECT_EQ(c.screen, fake_console_output());
   }
 }
+
+TEST_F(StatusLineTest, CutToOneRowOfTheTerminal) {
+  const std::string text = "Reading file " + std::string(90, 'n');
+  static const struct {
+    int columns;
+    std::size_t shown;  // min(79, columns - 1)
+  } cases[] = {{200, 79}, {80, 79}, {79, 78}, {40, 39}, {30, 29}, {2, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.columns);
+    console_mode = 0;
+    fake_console_reset("", 25, 1, c.columns);
+    reset_output_channel();
+    show_status(text.c_str());
+    show_status("");
+    EXPECT_EQ("\r<eol>" + text.substr(0, c.shown) + "\r\r<eol>\r",
+              fake_console_output());
+  }
+}
+
+TEST_F(StatusLineTest, TellsConsoleWhileItShows) {
+  console_mode = 0;
+  fake_console_reset();
+  reset_output_channel();
+  EXPECT_EQ(0, fake_console_status_shown());
+  show_status("Reading file a");
+  EXPECT_EQ(1, fake_console_status_shown());
+  show_status("Computing differences");
+  EXPECT_EQ(1, fake_console_status_shown());
+  show_status("");
+  EXPECT_EQ(0, fake_console_status_shown());
+}
+
+TEST_F(StatusLineTest, ControlBytesOfANameShowAsQuestionMarks) {
+  console_mode = 0;
+  fake_console_reset();
+  reset_output_channel();
+  show_status("Reading file a\033]0;title\007\x7F\xC2\x9B\n.txt");
+  EXPECT_EQ("\r<eol>Reading file a?]0;title?????.txt\r", fake_console_output());
+}
+
 
 TEST_F(StatusLineTest, NothingShownWithoutTerminal) {
   for (int mode : {0, 1}) {

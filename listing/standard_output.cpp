@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 #include "listing/console/console.h"
@@ -58,6 +59,14 @@ int send_block(int checked) {
 }
 
 void put_translated(const char* text, std::size_t length, int checked) {
+  // Unbuffered is console mode: standard output may be the terminal, where
+  // the names in the file lines must not act on it.
+  std::string shown;
+  if (!buffered) {
+    shown.assign(text, length);
+    console_make_safe_for_stdout(&shown[0], length);
+    text = shown.data();
+  }
   // Before each byte the block goes out if it has no room for two more, as
   // a line end needs; runs of other bytes are copied whole, as far as the
   // next line end or the point where that rule sends the block.

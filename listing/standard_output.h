@@ -1,6 +1,8 @@
 // listing/standard_output.h - standard output as a text stream: every "\n"
 // leaves as the bytes 13 10. Fully buffered with 8192 bytes when it is not
-// the console, unbuffered when it is.
+// the console, unbuffered when it is. When it is the terminal itself, the
+// control bytes of what it is given (a file name's) show as "?"; a file, a
+// pipe or a device other than a terminal receives every byte unchanged.
 #ifndef LISTING_STANDARD_OUTPUT_H_
 #define LISTING_STANDARD_OUTPUT_H_
 

@@ -12,7 +12,10 @@
 void fatal_error(const std::string& message, bool show_usage) {
   show_status("");
   console_putc(7);
-  console_print("\r\n%s\r\n", message.c_str());
+  // The message may hold a file name or an argument: any bytes at all.
+  console_write("\r\n");
+  console_write_text(message.c_str());
+  console_write("\r\n");
   if (!console_mode) {
     write_standard_output_unchecked(message.c_str());
     write_standard_output_unchecked("\n");

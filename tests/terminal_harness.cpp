@@ -53,6 +53,14 @@ void pause_ms(int ms) { poll(nullptr, 0, ms); }
     if (out < 0) _exit(126);
     dup2(out, 1);
     close(out);
+  } else if (options.output_fd >= 0) {
+    dup2(options.output_fd, 1);
+  }
+  for (const std::string& setting : options.environment) {
+    std::size_t equals = setting.find('=');
+    if (equals == std::string::npos) _exit(126);
+    setenv(setting.substr(0, equals).c_str(),
+           setting.substr(equals + 1).c_str(), 1);
   }
   std::vector<std::string> words = {KESTA_BINARY};
   words.insert(words.end(), options.arguments.begin(), options.arguments.end());
@@ -83,7 +91,7 @@ terminal_run::terminal_run(const terminal_options& options)
     : as_job_(options.as_job) {
   struct winsize size = {};
   size.ws_row = static_cast<unsigned short>(options.rows);
-  size.ws_col = 80;
+  size.ws_col = static_cast<unsigned short>(options.columns);
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   tcgetattr(slave_, &before_);
@@ -153,6 +161,23 @@ std::size_t terminal_run::wait_for(const std::string& text, std::size_t from) {
   }
   std::size_t at = screen_.find(text, from);
   return at == std::string::npos ? at : at + text.size();
+}
+
+std::size_t terminal_run::wait_for_first(const std::vector<std::string>& texts,
+                                         std::size_t from, std::size_t* which) {
+  steady::time_point deadline = hang_deadline();
+  for (;;) {
+    std::size_t first = std::string::npos;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      std::size_t at = screen_.find(texts[i], from);
+      if (at != std::string::npos && (first == std::string::npos || at < first)) {
+        first = at;
+        *which = i;
+      }
+    }
+    if (first != std::string::npos) return first + texts[*which].size();
+    if (past(deadline) || !read_screen(10)) return std::string::npos;
+  }
 }
 
 bool terminal_run::wait_for_next(const std::string& text) {
@@ -232,10 +257,10 @@ bool terminal_run::wait_for_own_settings() {
   return true;
 }
 
-bool terminal_run::resize(int rows) {
+bool terminal_run::resize(int rows, int columns) {
   struct winsize size = {};
   size.ws_row = static_cast<unsigned short>(rows);
-  size.ws_col = 80;
+  size.ws_col = static_cast<unsigned short>(columns);
   return ioctl(master_, TIOCSWINSZ, &size) == 0;
 }
 
@@ -298,4 +323,72 @@ bool terminal_run::read_screen(int timeout_ms) {
   ssize_t n = read(master_, block, sizeof block);
   if (n > 0) screen_.append(block, static_cast<std::size_t>(n));
   return n > 0 || (n < 0 && errno == EAGAIN);
+}
+
+screen_model::screen_model(int rows, int columns)
+    : rows_(rows), columns_(columns), screen_(static_cast<std::size_t>(rows)) {}
+
+void screen_model::new_line() {
+  if (row_ + 1 < rows_) {
+    ++row_;
+    return;
+  }
+  scrolled_.push_back(screen_.front());
+  screen_.erase(screen_.begin());
+  screen_.emplace_back();
+}
+
+void screen_model::feed(const std::string& bytes) {
+  for (char c : bytes) {
+    if (!sequence_.empty()) {
+      sequence_ += c;
+      // ESC [ parameters, then a final byte from "@" to "~".
+      if (sequence_.size() == 2 && c != '[') {
+        sequence_.clear();
+      } else if (sequence_.size() > 2 && c >= '@' && c <= '~') {
+        if (c == 'K') {
+          std::string& line = screen_[static_cast<std::size_t>(row_)];
+          std::size_t from = static_cast<std::size_t>(
+              column_ < columns_ ? column_ : columns_ - 1);
+          if (line.size() > from) line.resize(from);
+        }
+        sequence_.clear();
+      }
+      continue;
+    }
+    switch (c) {
+      case '\033':
+        sequence_ = "\033";
+        break;
+      case '\r':
+        column_ = 0;
+        break;
+      case '\n':
+        new_line();
+        break;
+      case '\a':
+        break;
+      default: {
+        if (column_ == columns_) {
+          column_ = 0;
+          new_line();
+        }
+        std::string& line = screen_[static_cast<std::size_t>(row_)];
+        std::size_t at = static_cast<std::size_t>(column_);
+        if (line.size() <= at) line.resize(at + 1, ' ');
+        line[at] = c;
+        ++column_;
+      }
+    }
+  }
+}
+
+std::vector<std::string> screen_model::all_rows() const {
+  std::vector<std::string> rows = scrolled_;
+  rows.insert(rows.end(), screen_.begin(), screen_.end());
+  for (std::string& row : rows) {
+    std::size_t end = row.find_last_not_of(' ');
+    row.resize(end == std::string::npos ? 0 : end + 1);
+  }
+  return rows;
 }

@@ -21,9 +21,12 @@ struct terminal_options {
   std::vector<std::string> arguments;
   std::string directory;    // where kesta runs; the current one if empty
   std::string output_path;  // standard output; the terminal if empty
+  int output_fd = -1;       // or this descriptor (a pipe's end)
   int rows = 25;
+  int columns = 80;
   std::string typed_ahead;  // keys typed before kesta starts
   int ignored_signal = 0;   // a signal kesta inherits as ignored
+  std::vector<std::string> environment;  // NAME=value, set for kesta
   // Run kesta as a job of a small job-control shell, so that Ctrl-Z can
   // stop it: a process group without such a parent can't be stopped.
   bool as_job = false;
@@ -48,6 +51,10 @@ class terminal_run {
   // Reads the screen until it holds `text` after position `from`; returns
   // the position just past it, or npos when it never came.
   std::size_t wait_for(const std::string& text, std::size_t from = 0);
+  // The same for whichever of `texts` comes first after `from`; *which is
+  // its index.
+  std::size_t wait_for_first(const std::vector<std::string>& texts,
+                             std::size_t from, std::size_t* which);
   // The same from where the last of these waits found its text.
   bool wait_for_next(const std::string& text);
 
@@ -68,8 +75,8 @@ class terminal_run {
   // Waits until kesta's own settings are in force; false if they never are.
   bool wait_for_own_settings();
 
-  // Gives the terminal a new height, as a window resize would.
-  bool resize(int rows);
+  // Gives the terminal a new size, as a window resize would.
+  bool resize(int rows, int columns = 80);
   void hang_up();
 
  private:
@@ -89,6 +96,35 @@ class terminal_run {
   std::size_t seen_ = 0;
   struct termios before_;
   std::string screen_;
+};
+
+// A terminal's screen as the bytes draw it, for tests that ask what a person
+// sees: `columns` by `rows` cells of one byte each. A byte past the last
+// column wraps to the next row (the cursor waits there until one comes),
+// "\n" below the last row scrolls; it knows "\r", "\n", the bell and
+// ESC [ K, and passes over the other ESC [ sequences (colours).
+class screen_model {
+ public:
+  screen_model(int rows, int columns);
+  void feed(const std::string& bytes);
+
+  // Rows of the whole output, from the first row on the screen: those that
+  // scrolled away (as they were then) and the screen's, blanks at the ends
+  // of rows dropped.
+  std::vector<std::string> all_rows() const;
+  // The number in all_rows() of the screen's top row.
+  std::size_t top() const { return scrolled_.size(); }
+  int cursor_row() const { return row_; }
+
+ private:
+  void new_line();
+  int rows_;
+  int columns_;
+  int row_ = 0;
+  int column_ = 0;  // == columns_ while the cursor waits in the last column
+  std::vector<std::string> screen_;
+  std::vector<std::string> scrolled_;
+  std::string sequence_;  // an ESC sequence being read
 };
 
 #endif  // TESTS_TERMINAL_HARNESS_H_

@@ -3,8 +3,14 @@
 // reads what the screen receives, and checks the terminal's settings after.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <sys/wait.h>
@@ -443,7 +449,12 @@ TEST(TerminalTest, CtrlZStopsWithSettingsRestoredAndFgResumes) {
   ASSERT_NE(std::string::npos, run.wait_for(prompt, at));
   run.type("\033");
   EXPECT_EQ(0, exit_code(run.finish()));
-  std::string ending = sentence(19) + prompt + erased + sentence(20) +
+  // The prompt is written again on the line where the shell left the
+  // cursor.
+  const std::string again =
+      "\033[0;7m\r   Enter=>next page, space=>next line, s=>scroll, "
+      "ESC=>quit - any key pauses \033[0m";
+  std::string ending = sentence(19) + prompt + again + erased + sentence(20) +
                        prompt + "\r\n";
   EXPECT_TRUE(ends_with(run.screen(), ending));
   EXPECT_TRUE(run.settings_kept());
@@ -462,6 +473,467 @@ TEST(TerminalTest, IgnoredHangUpStaysIgnoredAndLostTerminalReadsAsEscape) {
   run.hang_up();
   int status = run.next_state();
   EXPECT_EQ(0, exit_code(status)) << status;
+}
+
+
+// The prompt as a terminal `columns` wide receives it: below 78 columns cut
+// to the width less one, its start kept. `start` is "\r\n" below the
+// listing, "\r" when it is written again.
+std::string prompt_on(int columns, const std::string& start = "\r\n") {
+  std::string line =
+      "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - any key "
+      "pauses ";
+  if (columns < 78) line.resize(static_cast<std::size_t>(columns - 1));
+  return "\033[0;7m" + start + line + "\033[0m";
+}
+
+// Sentences k = 1 to `lengths.size()`, each laid out by -o as one line of
+// lengths[k - 1] bytes: "  >", "Line k", filler, ".".
+std::string sentences_of_lengths(const std::vector<std::size_t>& lengths) {
+  std::string text;
+  for (std::size_t k = 1; k <= lengths.size(); ++k) {
+    std::string s = "Line " + std::to_string(k) + " ";
+    s.resize(lengths[k - 1] - 4, 'w');
+    text += s + ".\n";
+  }
+  return text;
+}
+
+// Pages a listing to its end under a terminal of `rows` by `columns`,
+// answering every prompt with Enter, and checks what a person saw: every
+// row of the listing was on the screen at some prompt, or comes after the
+// last one and fits on the screen with it; each page after the first
+// brought rows - 1 new rows. (The closing line, which the pager doesn't
+// count, may then scroll the last page's first rows away, as the header
+// scrolls its first lines away.)
+void expect_paged_without_loss(const std::vector<std::size_t>& lengths,
+                               int rows, int columns) {
+  std::string dir = make_temporary_directory();
+  write_file(dir + "/f1.txt", "");
+  write_file(dir + "/f2.txt", sentences_of_lengths(lengths));
+  terminal_options options;
+  options.arguments = {"-o", "f1.txt", "f2.txt"};
+  options.rows = rows;
+  options.columns = columns;
+  options.directory = dir;
+  terminal_run run(options);
+  ASSERT_TRUE(run.started());
+  const std::string shown_prompt = prompt_on(columns);
+  const std::vector<std::string> stops = {shown_prompt,
+                                          "Comparison complete\r\n"};
+  std::size_t at = 0;
+  std::size_t which = 0;
+  int prompts = 0;
+  for (;;) {
+    at = run.wait_for_first(stops, at, &which);
+    ASSERT_NE(std::string::npos, at) << run.screen();
+    if (which == 1) break;
+    ++prompts;
+    run.type("\r");
+  }
+  EXPECT_EQ(0, exit_code(run.finish()));
+  EXPECT_TRUE(run.settings_kept());
+  EXPECT_GE(prompts, 3);
+
+  // Replays the screen, noting at each prompt which row shows what.
+  screen_model model(rows, columns);
+  std::map<std::size_t, std::set<std::string>> seen;
+  std::vector<std::size_t> tops;
+  std::size_t last_prompt_row = 0;
+  const std::string& bytes = run.screen();
+  std::size_t done = 0;
+  for (std::size_t p; (p = bytes.find(shown_prompt, done)) != std::string::npos;
+       done = p + shown_prompt.size()) {
+    model.feed(bytes.substr(done, p + shown_prompt.size() - done));
+    std::vector<std::string> now = model.all_rows();
+    for (std::size_t g = model.top(); g < now.size(); ++g) seen[g].insert(now[g]);
+    tops.push_back(model.top());
+    last_prompt_row = model.top() + static_cast<std::size_t>(model.cursor_row());
+  }
+  model.feed(bytes.substr(done));
+  ASSERT_EQ(static_cast<std::size_t>(prompts), tops.size());
+  for (std::size_t k = 1; k < tops.size(); ++k) {
+    EXPECT_EQ(static_cast<std::size_t>(rows - 1), tops[k] - tops[k - 1])
+        << "page " << k + 1;
+  }
+
+  // The listing as rows of the terminal's width.
+  std::vector<std::string> listing = {"Inserted before sentence 1"};
+  std::string text = sentences_of_lengths(lengths);
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) !=
+                                   std::string::npos;
+       start = end + 1) {
+    std::string line = "  >" + text.substr(start, end - start);
+    for (std::size_t from = 0; from < line.size(); from += columns) {
+      listing.push_back(line.substr(from, static_cast<std::size_t>(columns)));
+    }
+  }
+  std::vector<std::string> all = model.all_rows();
+  std::size_t first = 0;
+  while (first < all.size() && all[first] != listing[0]) ++first;
+  ASSERT_LE(first + listing.size(), all.size());
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    std::size_t g = first + i;
+    ASSERT_EQ(listing[i], all[g]) << "row " << i;
+    if (g < last_prompt_row) {
+      EXPECT_TRUE(seen[g].count(all[g])) << "scrolled away unseen: " << all[g];
+    }
+  }
+  EXPECT_LE(first + listing.size() - last_prompt_row,
+            static_cast<std::size_t>(rows));
+  remove_tree(dir);
+}
+
+TEST(TerminalTest, NarrowTerminalPagesWithNoLineLost) {
+  // Lines of 40 to 79 bytes, in a cycle.
+  std::vector<std::size_t> mixed;
+  for (int k = 0; k < 90; ++k) mixed.push_back(40 + (k * 7) % 40);
+  static const struct {
+    int columns;
+    int rows;
+  } sizes[] = {{40, 15}, {40, 24}, {33, 12}, {33, 25}, {80, 25}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    expect_paged_without_loss(mixed, size.rows, size.columns);
+  }
+}
+
+TEST(TerminalTest, LinesOfExactlyTheWidthFillThePage) {
+  // The cursor waits in the last column: each such line is one row, so a
+  // page is rows - 1 of them.
+  static const struct {
+    int columns;
+    int rows;
+  } sizes[] = {{40, 15}, {40, 24}, {33, 12}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    std::vector<std::size_t> exact(100, static_cast<std::size_t>(size.columns));
+    expect_paged_without_loss(exact, size.rows, size.columns);
+  }
+}
+
+TEST(TerminalTest, StatusLineOnNarrowTerminalIsOneRowAndErased) {
+  const std::string long_name(100, 'n');
+  std::string dir = make_temporary_directory();
+  write_file(dir + "/" + long_name, "One sentence.\n");
+  write_file(dir + "/f2.txt", "One sentence.  Three.\n");
+  terminal_options options;
+  options.arguments = {long_name, "f2.txt"};
+  options.directory = dir;
+  options.output_path = dir + "/out";
+  options.columns = 30;
+  terminal_run run(options);
+  ASSERT_TRUE(run.started());
+  EXPECT_EQ(0, exit_code(run.finish()));
+  auto status = [](const std::string& text) {
+    return "\r\033[K" + text + "\r";
+  };
+  const std::string cleared = status("");
+  // 29 characters: the cursor stays on the row.
+  EXPECT_EQ(status(("Reading file " + long_name).substr(0, 29)) + cleared +
+                status("Reading file f2.txt") + cleared +
+                status("Computing differences") + cleared,
+            run.screen());
+  screen_model model(25, 30);
+  model.feed(run.screen());
+  EXPECT_EQ(0, model.cursor_row());
+  EXPECT_EQ(0u, model.top());
+  for (const std::string& row : model.all_rows()) EXPECT_EQ("", row);
+  EXPECT_TRUE(run.settings_kept());
+  remove_tree(dir);
+}
+
+// A document that never ends: a terminal of the test's own that sends no
+// line, so that kesta waits while "Reading file" shows.
+struct slow_document {
+  int master = -1;
+  std::string name;
+  slow_document() {
+    int slave;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return;
+    name = ttyname(slave);
+    close(slave);
+  }
+  ~slow_document() {
+    if (master >= 0) close(master);
+  }
+};
+
+TEST(TerminalTest, SignalThatEndsRunErasesStatusLine) {
+  slow_document slow;
+  ASSERT_NE("", slow.name);
+  std::string dir = make_temporary_directory();
+  write_file(dir + "/f2.txt", "One sentence.\n");
+  static const struct {
+    const char* name;
+    int number;
+    bool typed;  // Ctrl-C typed rather than sent
+  } signals[] = {{"Ctrl-C", SIGINT, true},   {"SIGINT", SIGINT, false},
+                 {"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, false},
+                 {"SIGQUIT", SIGQUIT, false}, {"SIGPIPE", SIGPIPE, false}};
+  for (bool redirected : {false, true}) {
+    for (const auto& sig : signals) {
+      // Without console mode the terminal's own settings stay, and its
+      // Ctrl-C is the same SIGINT.
+      SCOPED_TRACE(std::string(sig.name) +
+                   (redirected ? ", listing to a file" : ", console mode"));
+      terminal_options options;
+      options.arguments = {slow.name, "f2.txt"};
+      options.directory = dir;
+      if (redirected) options.output_path = dir + "/out";
+      terminal_run run(options);
+      ASSERT_TRUE(run.started());
+      // Its "\r" is still held back while the document is read.
+      const std::string shown = "\r\033[KReading file " + slow.name;
+      ASSERT_NE(std::string::npos, run.wait_for(shown)) << run.screen();
+      if (sig.typed) {
+        run.type("\003");
+      } else {
+        kill(run.kesta(), sig.number);
+      }
+      int status = run.finish();
+      ASSERT_TRUE(status >= 0 && WIFSIGNALED(status)) << status;
+      EXPECT_EQ(sig.number, WTERMSIG(status));
+      // The terminal's own echo of a typed Ctrl-C, where its settings are
+      // the user's, stands on the same row and is erased with it.
+      std::string echo = sig.typed && redirected ? "^C" : "";
+      EXPECT_TRUE(ends_with(run.screen(), shown + echo + "\r\033[K"));
+      EXPECT_TRUE(run.settings_kept());
+    }
+  }
+  remove_tree(dir);
+}
+
+TEST(TerminalTest, StatusLineErasedWhenPipedListingEndsBySignal) {
+  // A listing far larger than a pipe holds, while "Computing differences"
+  // shows: kesta waits on the pipe, or finds it closed.
+  std::string dir = make_temporary_directory();
+  std::string one, two;
+  for (int k = 1; k <= 4000; ++k) {
+    one += "Old sentence number " + std::to_string(k) + " of the first file.\n";
+    two += "New sentence number " + std::to_string(k) + " of the second.\n";
+  }
+  write_file(dir + "/f1.txt", one);
+  write_file(dir + "/f2.txt", two);
+  static const struct {
+    const char* what;
+    bool reader_gone;    // the pipe closed before the start
+    int ignored_signal;  // as a parent that ignores SIGPIPE
+    int ending;          // the signal kesta ends by
+  } cases[] = {
+      {"SIGINT while the listing waits on the pipe", false, 0, SIGINT},
+      {"closed pipe", true, 0, SIGPIPE},
+      {"closed pipe, SIGPIPE ignored: a failed write", true, SIGPIPE, SIGPIPE},
+  };
+  // Its "\r" is still held back while the listing is written.
+  const std::string computing = "\r\033[KComputing differences";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int listing[2];
+    ASSERT_EQ(0, pipe2(listing, O_CLOEXEC));
+    if (c.reader_gone) close(listing[0]);
+    terminal_options options;
+    options.arguments = {"f1.txt", "f2.txt"};
+    options.directory = dir;
+    options.output_fd = listing[1];
+    options.ignored_signal = c.ignored_signal;
+    terminal_run run(options);
+    close(listing[1]);
+    ASSERT_TRUE(run.started());
+    ASSERT_NE(std::string::npos, run.wait_for(computing)) << run.screen();
+    if (!c.reader_gone) kill(run.kesta(), SIGINT);
+    int status = run.finish();
+    ASSERT_TRUE(status >= 0 && WIFSIGNALED(status)) << status;
+    EXPECT_EQ(c.ending, WTERMSIG(status));
+    EXPECT_TRUE(ends_with(run.screen(), computing + "\r\033[K"));
+    EXPECT_TRUE(run.settings_kept());
+    if (!c.reader_gone) close(listing[0]);
+  }
+  remove_tree(dir);
+}
+
+TEST(TerminalTest, PromptComesBackAfterStopAndContinueAtIt) {
+  paged_documents documents(100);
+  for (int columns : {80, 40}) {
+    SCOPED_TRACE(columns);
+    terminal_options options = documents.options();
+    options.columns = columns;
+    options.as_job = true;
+    terminal_run run(options);
+    ASSERT_TRUE(run.started());
+    std::size_t at = run.wait_for(prompt_on(columns));
+    ASSERT_NE(std::string::npos, at);
+    ASSERT_TRUE(run.wait_for_own_settings());
+    run.type("\032");
+    EXPECT_EQ(SIGTSTP, run.wait_for_stop());
+    run.resume();
+    // Written again, in the prompt's colours, before any key.
+    std::size_t again = run.wait_for(prompt_on(columns, "\r"), at);
+    ASSERT_NE(std::string::npos, again) << run.screen();
+    run.type(" ");
+    ASSERT_NE(std::string::npos, run.wait_for(prompt_on(columns), again));
+    run.type("\033");
+    EXPECT_EQ(0, exit_code(run.finish()));
+    EXPECT_TRUE(ends_with(run.screen(), sentence(19) + prompt_on(columns) +
+                                            prompt_on(columns, "\r") + erased +
+                                            sentence(20) + prompt_on(columns) +
+                                            "\r\n"));
+    EXPECT_TRUE(run.settings_kept());
+  }
+}
+
+TEST(TerminalTest, StopWhileListingRunsWritesNoPrompt) {
+  // Long enough to wait on the full terminal when Ctrl-Z comes.
+  paged_documents documents(8000);
+  terminal_options options = documents.options();
+  options.as_job = true;
+  terminal_run run(options);
+  ASSERT_TRUE(run.started());
+  std::size_t at = run.wait_for(prompt);
+  ASSERT_NE(std::string::npos, at);
+  run.type("s");
+  ASSERT_NE(std::string::npos, run.wait_for(sentence(100), at));
+  run.type("\032");
+  EXPECT_EQ(SIGTSTP, run.wait_for_stop());
+  run.resume();
+  ASSERT_TRUE(run.wait_for_own_settings());
+  run.type("\033");  // ends the run at the next line end
+  EXPECT_EQ(0, exit_code(run.finish()));
+  EXPECT_EQ(1, count_of(run.screen(), "Enter=>next page"));
+  EXPECT_TRUE(run.settings_kept());
+}
+
+// The locales the test can run kesta in: UTF-8, C, and an 8-bit one if one
+// is installed.
+std::vector<std::string> locales_of(const std::string& wanted) {
+  std::vector<std::string> found;
+  FILE* list = popen("locale -a 2>/dev/null", "r");
+  if (list == nullptr) return found;
+  char line[256];
+  while (std::fgets(line, sizeof line, list) != nullptr) {
+    std::string name(line);
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) {
+      name.pop_back();
+    }
+    std::string lower;
+    for (char c : name) {
+      lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    if (lower.find(wanted) != std::string::npos) found.push_back(name);
+  }
+  pclose(list);
+  return found;
+}
+
+TEST(TerminalTest, ControlBytesOfDocumentsReachScreenAsQuestionMarks) {
+  // NEL and CSI in UTF-8's form, a lone 0x9B, DEL, and an accent.
+  const std::string text =
+      "Sentence \xC2\x85 one \x7F two \x9B three \xC2\x9B[2J caf\xC3\xA9.\n";
+  std::vector<std::string> eight_bit = locales_of("iso8859");
+  std::vector<std::string> koi8 = locales_of("koi8");
+  eight_bit.insert(eight_bit.end(), koi8.begin(), koi8.end());
+  std::vector<std::string> utf8 = locales_of("utf");
+  struct locale_case {
+    std::string locale;
+    std::string shown;
+  };
+  std::vector<locale_case> cases = {
+      {"C", "Sentence ?? one ? two \x9B three ??[2J caf\xC3\xA9."},
+      {"POSIX", "Sentence ?? one ? two \x9B three ??[2J caf\xC3\xA9."}};
+  if (!utf8.empty()) {
+    cases.push_back(
+        {utf8[0], "Sentence ?? one ? two \x9B three ??[2J caf\xC3\xA9."});
+  }
+  if (!eight_bit.empty()) {
+    cases.push_back(
+        {eight_bit[0], "Sentence \xC2? one ? two ? three \xC2?[2J caf\xC3\xA9."});
+  }
+  std::string dir = make_temporary_directory();
+  write_file(dir + "/f1.txt", "");
+  write_file(dir + "/f2.txt", text);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    terminal_options options;
+    options.arguments = {"-o", "f1.txt", "f2.txt"};
+    options.directory = dir;
+    options.environment = {"LC_ALL=" + c.locale};
+    terminal_run run(options);
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(0, exit_code(run.finish()));
+    EXPECT_NE(std::string::npos, run.screen().find("  >" + c.shown + "\r\n"))
+        << run.screen();
+    EXPECT_TRUE(run.settings_kept());
+  }
+  if (eight_bit.empty()) {
+    std::printf("no 8-bit locale installed: that case was not run\n");
+  }
+  // Redirected, the listing holds the document's bytes.
+  program_result r = run_program({"-o", "f1.txt", "f2.txt"}, dir);
+  EXPECT_EQ(0, r.exit_code);
+  std::string line = text.substr(0, text.size() - 1);
+  EXPECT_NE(std::string::npos, r.output.find("  >" + line + "\r\n"));
+  remove_tree(dir);
+}
+
+TEST(TerminalTest, ControlBytesOfNamesReachScreenAsQuestionMarks) {
+  // ESC, a bell and a C1 CSI in the names: none may act on the terminal.
+  const std::string name = "a\033]0;title\007\xC2\x9B" "2J.txt";
+  const std::string shown = "a?]0;title???2J.txt";
+  std::string dir = make_temporary_directory();
+  write_file(dir + "/" + name, "One sentence.\n");
+  write_file(dir + "/f2.txt", "One sentence.  Two.\n");
+  static const struct {
+    const char* what;
+    bool redirected;
+  } modes[] = {{"console mode", false}, {"listing to a file", true}};
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.what);
+    // The file line of the header, the status line, and an error message.
+    for (bool missing : {false, true}) {
+      terminal_options options;
+      options.arguments = {missing ? "x" + name : name, "f2.txt"};
+      options.directory = dir;
+      if (mode.redirected) options.output_path = dir + "/out";
+      terminal_run run(options);
+      ASSERT_TRUE(run.started());
+      EXPECT_EQ(missing ? 1 : 0, exit_code(run.finish()));
+      const std::string& screen = run.screen();
+      EXPECT_EQ(std::string::npos, screen.find("\033]")) << screen;
+      EXPECT_EQ(std::string::npos, screen.find("\xC2\x9B")) << screen;
+      EXPECT_EQ(std::string::npos, screen.find("title\007")) << screen;
+      if (missing) {
+        EXPECT_NE(std::string::npos,
+                  screen.find("Error - file x" + shown + " wasn't found"));
+      } else {
+        EXPECT_NE(std::string::npos, screen.find("Reading file " + shown));
+      }
+      if (mode.redirected) {
+        // The file holds the name as it is.
+        std::string out = read_file(dir + "/out");
+        if (missing) {
+          EXPECT_TRUE(ends_with(out, "Error - file x" + name + " wasn't found\r\n"));
+        } else {
+          EXPECT_NE(std::string::npos, out.find("\r\n   " + name + "  "));
+        }
+      } else if (!missing) {
+        EXPECT_NE(std::string::npos, screen.find("\r\n   " + shown + "  "));
+      }
+      EXPECT_TRUE(run.settings_kept());
+    }
+  }
+  // An argument: the message on the screen, then the usage screen.
+  terminal_options options;
+  options.arguments = {"-\033[31m", "a", "b"};
+  options.directory = dir;
+  options.output_path = dir + "/out";
+  terminal_run run(options);
+  ASSERT_TRUE(run.started());
+  EXPECT_EQ(1, exit_code(run.finish()));
+  EXPECT_NE(std::string::npos,
+            run.screen().find("Error - argument '-?[31m' is invalid"));
+  EXPECT_TRUE(ends_with(read_file(dir + "/out"),
+                        "Error - argument '-\033[31m' is invalid\r\n"));
+  remove_tree(dir);
 }
 
 }  // namespace

@@ -4,17 +4,22 @@
 #ifndef LISTING_CONSOLE_CONSOLE_H_
 #define LISTING_CONSOLE_CONSOLE_H_
 
+#include <cstddef>
+
 // 1 when standard output is a character device (a terminal, /dev/null).
 int stdout_is_console();
 
 // Opens the console; call once at start, after console mode is decided and
-// before any console output. In console mode the terminal is switched to
-// single keys without echo and without output processing (input typed ahead
-// stays waiting); its settings and normal video are restored by
-// console_close, by SIGINT, SIGTERM, SIGHUP and SIGQUIT (which then end the
-// process as they would have, through console_end_by_signal), and while
-// stopped by Ctrl-Z. Not in console mode the terminal only shows console
-// text: it is neither changed nor read.
+// before any console output. It reads the locale's character set, for the
+// C1 controls (below), and changes no other part of the program's locale.
+// In console mode the terminal is switched to single keys without echo and
+// without output processing (input typed ahead stays waiting); its settings
+// and normal video are restored by console_close, by SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT and SIGPIPE (which then end the process as they would
+// have, through console_end_by_signal), and while stopped by Ctrl-Z. Not in
+// console mode the terminal only shows console text: it is neither changed
+// nor read, but those signals still erase a status line that shows.
+// Signals ignored at start stay ignored.
 void console_open(int console_mode);
 
 // Gives the terminal back at the end of the run: console text still held
@@ -24,24 +29,51 @@ void console_close();
 
 // Ends the process by `signal_number`, as its default action would, after
 // giving the terminal back in a way that is safe in a signal handler:
-// normal video and the user's settings, while console text still held back
-// is dropped. The console's own signal handlers end the run here, and so
-// does a closed pipe, which ends kesta as it ends any filter.
+// normal video, the status line erased if one shows, and the user's
+// settings, while console text still held back is dropped. The console's
+// own signal handlers end the run here, and so does a closed pipe, which
+// ends kesta as it ends any filter.
 [[noreturn]] void console_end_by_signal(int signal_number);
 
 // 1 when there is a terminal: a keyboard and a screen that understands the
 // status line, attributes and the bell.
 int console_has_terminal();
 
-// Screen rows: the terminal's height, following a resize; 25 when it can't
-// be had. The screen is 80 columns wide.
+// Screen rows and columns: the terminal's height and width, following a
+// resize; 25 rows and 80 columns when they can't be had.
 int console_rows();
+int console_columns();
+
+// Says whether a status line shows (1) or not (0), so that a signal that
+// ends the run can erase it. Set it before a status text is written and
+// clear it once the text is erased.
+void console_status_shown(int shown);
 
 // "\r" returns to column 0, "\n" moves one row down, byte 7 rings the bell.
 void console_write(const char* text);
 void console_print(const char* format, ...)
     __attribute__((format(printf, 1, 2)));
 void console_putc(int c);
+
+// Text from outside the program (a document's text, a file name, an
+// argument) must not act on the terminal: on a terminal each byte of it
+// that is a control shows as "?", one for one, so that no count and no
+// column changes. Controls are the bytes 0 to 31 and 127, and the C1
+// controls of the locale's character set: in UTF-8 and in the C locale the
+// pairs 0xC2 0x80 to 0xC2 0x9F (both bytes), in an 8-bit set such as ISO
+// 8859 the bytes 0x80 to 0x9F. Without a terminal (plain text on standard
+// error) every byte passes, as console_write passes it.
+//
+// As console_write, for such text (a status text, a message that holds a
+// name).
+void console_write_text(const char* text);
+// As console_putc, for one byte of such text (the listing's); a 0xC2 waits
+// for the next byte, which may make it a control.
+void console_put_text(int c);
+// When standard output is the terminal itself, rewrites text[0..length),
+// which is about to go there, in the same way, keeping its line feeds
+// (standard output's line ends); otherwise leaves it as it is.
+void console_make_safe_for_stdout(char* text, std::size_t length);
 
 // Writes out console text still held back; output to standard output in
 // console mode calls it first, so that the two reach the screen in order.
@@ -59,6 +91,10 @@ int console_get_attr();
 // Waits for a key and returns its byte without echo. A cursor or function
 // key arrives as 0 and then one byte naming it (never 3 or 27); a lone ESC
 // is 27. End of input, a hang-up, or no keyboard at all reads as ESC.
+// While Ctrl-C is caught (console_catch_break, the prompt), the run going
+// on after a stop (Ctrl-Z, then `fg`) before a key comes ends the wait with
+// console_continued: the shell's messages may have pushed the prompt away.
+constexpr int console_continued = -1;
 int console_getkey();
 
 // Non-zero when a key is waiting, the second byte of a key included (it

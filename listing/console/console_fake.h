@@ -10,9 +10,10 @@
 const std::string& fake_console_output();
 
 // Starts afresh: no output, the keys of `keys` typed ahead (waiting from
-// the start), `rows` screen rows, a keyboard when has_terminal is 1.
+// the start), a screen of `rows` by `columns`, a keyboard when has_terminal
+// is 1, C1 controls in UTF-8's form, no status line shown.
 void fake_console_reset(const std::string& keys = "", int rows = 25,
-                        int has_terminal = 1);
+                        int has_terminal = 1, int columns = 80);
 
 // Queues `keys` behind those already queued, typed once the output has
 // reached `at` bytes; with the default they are typed only when the
@@ -22,6 +23,18 @@ void fake_console_reset(const std::string& keys = "", int rows = 25,
 constexpr std::size_t fake_key_when_asked = static_cast<std::size_t>(-1);
 void fake_console_type(const std::string& keys,
                        std::size_t at = fake_key_when_asked);
+
+// Queues the run's going on after a stop behind the keys already queued:
+// a prompt that reaches it in its wait gets console_continued; elsewhere it
+// is no key and passes unseen.
+void fake_console_continue_when_asked();
+
+// How the character set writes C1 controls (c1_two_bytes, c1_one_byte or
+// c1_no_form of listing/console/control_bytes.h), until the next reset.
+void fake_console_set_c1_form(int form);
+
+// 1 while a status line shows, as console_status_shown was last told.
+int fake_console_status_shown();
 
 // From now until the next reset, console_close is recorded as "<close>"
 // (off by default, so that other tests' screens hold only what a terminal

@@ -4,16 +4,21 @@
 #include "listing/console/console.h"
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdarg>
 #include <cstring>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
+#include <string>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "listing/console/control_bytes.h"
 #include "listing/console/formatted_text.h"
 
 namespace {
@@ -36,16 +41,27 @@ struct termios prompt_settings;  // the same, with Ctrl-C delivered as a key
 volatile sig_atomic_t settings_changed;  // 1 while ours are in force
 volatile sig_atomic_t catching_break;    // 1 while the prompt waits
 volatile sig_atomic_t current_attribute = normal_attribute;
-volatile sig_atomic_t rows_stale = 1;  // the window may have been resized
+volatile sig_atomic_t size_stale = 1;  // the window may have been resized
+volatile sig_atomic_t status_shown;    // 1 while a status line shows
+// 1 once the run went on after a stop while the prompt waited.
+volatile sig_atomic_t continued_at_prompt;
 
 int rows = 25;
+int columns = 80;
+
+// Text from outside the program, as the locale's character set writes its
+// C1 controls; the stream holds the pager's 0xC2 that may begin one.
+text_stream outside_text = {c1_two_bytes, 0};
+int stdout_is_the_terminal;  // console mode on a terminal, not /dev/null
 
 // Bytes already read from the terminal but not yet delivered: the naming
 // byte of a key's sequence, then a byte that followed an ESC.
 int queued_key = -1;
 int lookahead = -1;
 
-const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// A closed pipe is among them: with standard output redirected, a status
+// line may still show on the terminal.
+const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 // Writes all of `data`, retrying interrupted and partial writes; console
 // output is never tested, so a failure just stops it. Safe in a handler.
@@ -116,6 +132,25 @@ void flush_pending() {
   pending_used = 0;
 }
 
+void queue_byte(char byte) {
+  pending[pending_used++] = byte;
+  if (pending_used == sizeof pending) flush_pending();
+}
+
+// Other output is about to follow the pager's text: a 0xC2 that waited for
+// the next byte can't begin a control any more. Writing out what is queued
+// (to show it, or before waiting for a key) does not release it.
+void release_held() {
+  char byte;
+  if (release_held_byte(&outside_text, &byte)) queue_byte(byte);
+}
+
+// Everything queued, a held 0xC2 included, before other output.
+void write_out_queued() {
+  release_held();
+  flush_pending();
+}
+
 // Writes the sequence for `attribute` alone, nothing held back. Safe in a
 // handler.
 void write_attribute(int attribute) {
@@ -175,10 +210,13 @@ void set_default(int signal_number) {
 }
 
 // The screen as a signal's end leaves it, put right with fixed sequences:
-// normal video, and whatever else must not stay once the shell has the
-// screen back (a status line still shown belongs here). Safe in a handler:
-// it reads only what the handlers may read and writes with write(2) alone.
-void leave_screen_at_signal() { restore_screen(); }
+// normal video, and no status line left inside the listing or under the
+// shell's prompt. Safe in a handler: it reads only what the handlers may
+// read and writes with write(2) alone.
+void leave_screen_at_signal() {
+  restore_screen();
+  if (status_shown) write_all(terminal, "\r\033[K", 4);
+}
 
 void install(int signal_number, void (*handler)(int));
 
@@ -200,12 +238,65 @@ void stop_by_signal(int signal_number) {
 
 void continue_after_stop(int) {
   int saved_errno = errno;
-  rows_stale = 1;
+  size_stale = 1;
+  if (catching_break) continued_at_prompt = 1;
   enter_terminal();
   errno = saved_errno;
 }
 
-void note_resize(int) { rows_stale = 1; }
+void note_resize(int) { size_stale = 1; }
+
+void read_window_size() {
+  if (terminal < 0 || !size_stale) return;
+  size_stale = 0;
+  struct winsize size;
+  int known = ioctl(terminal, TIOCGWINSZ, &size) == 0;
+  rows = known && size.ws_row > 0 ? size.ws_row : 25;
+  columns = known && size.ws_col > 0 ? size.ws_col : 80;
+}
+
+// The way the locale's character set writes the C1 controls. Only
+// LC_CTYPE is asked, and only for the moment: the program's locale stays C,
+// so that no number, date or byte class changes with the user's.
+int read_c1_form() {
+  const char* current = setlocale(LC_CTYPE, nullptr);
+  std::string saved = current != nullptr ? current : "C";
+  int changed = setlocale(LC_CTYPE, "") != nullptr;
+  int form = c1_form_of(nl_langinfo(CODESET));
+  if (changed) setlocale(LC_CTYPE, saved.c_str());
+  return form;
+}
+
+// Waits until the terminal has a byte (or an error) to read and returns 1;
+// returns 0 instead once the run goes on after a stop while the prompt
+// waits. SIGCONT stays blocked except inside pselect, so that a continue
+// can't come between the test of the flag and the wait.
+int wait_for_byte_unless_continued() {
+  sigset_t continue_signal, old;
+  sigemptyset(&continue_signal);
+  sigaddset(&continue_signal, SIGCONT);
+  sigprocmask(SIG_BLOCK, &continue_signal, &old);
+  sigset_t while_waiting = old;
+  sigdelset(&while_waiting, SIGCONT);
+  int byte_ready = 1;
+  for (;;) {
+    if (continued_at_prompt) {
+      continued_at_prompt = 0;
+      byte_ready = 0;
+      break;
+    }
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(terminal, &readable);
+    if (pselect(terminal + 1, &readable, nullptr, nullptr, nullptr,
+                &while_waiting) >= 0 ||
+        errno != EINTR) {
+      break;
+    }
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  return byte_ready;
+}
 
 void install(int signal_number, void (*handler)(int)) {
   struct sigaction action;
@@ -331,8 +422,18 @@ int stdout_is_console() {
 }
 
 void console_open(int console_mode) {
+  stdout_is_the_terminal = console_mode && isatty(1);
   terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  // Only what a terminal shows is filtered; a run in a script or a pipeline
+  // needn't load the locale at all.
+  if (terminal >= 0 || stdout_is_the_terminal) {
+    outside_text.c1_form = read_c1_form();
+  }
   if (terminal < 0) return;
+  // A status line may show in either mode: a signal's end erases it, and
+  // the terminal's width cuts it.
+  for (int s : ending_signals) install_unless_ignored(s, console_end_by_signal);
+  install_unless_ignored(SIGWINCH, note_resize);
   // Not in console mode the terminal only shows text: it is never changed
   // and never read.
   if (!console_mode || tcgetattr(terminal, &saved_settings) != 0) return;
@@ -348,15 +449,13 @@ void console_open(int console_mode) {
   prompt_settings = paging_settings;
   prompt_settings.c_cc[VINTR] = _POSIX_VDISABLE;
 
-  for (int s : ending_signals) install_unless_ignored(s, console_end_by_signal);
   install_unless_ignored(SIGTSTP, stop_by_signal);
   install_unless_ignored(SIGCONT, continue_after_stop);
-  install_unless_ignored(SIGWINCH, note_resize);
   enter_terminal();
 }
 
 void console_close() {
-  flush_pending();
+  write_out_queued();
   leave_terminal();
 }
 
@@ -376,18 +475,19 @@ void console_end_by_signal(int signal_number) {
 int console_has_terminal() { return terminal >= 0; }
 
 int console_rows() {
-  if (terminal >= 0 && rows_stale) {
-    rows_stale = 0;
-    struct winsize size;
-    rows = ioctl(terminal, TIOCGWINSZ, &size) == 0 && size.ws_row > 0
-               ? size.ws_row
-               : 25;
-  }
+  read_window_size();
   return rows;
 }
 
+int console_columns() {
+  read_window_size();
+  return columns;
+}
+
+void console_status_shown(int shown) { status_shown = shown; }
+
 void console_write(const char* text) {
-  flush_pending();
+  write_out_queued();
   std::size_t length = std::strlen(text);
   if (terminal >= 0) {
     write_all(terminal, text, length);
@@ -418,21 +518,47 @@ void console_print(const char* format, ...) {
 void console_putc(int c) {
   char byte = static_cast<char>(c);
   if (terminal < 0 && (byte == '\r' || byte == 7)) return;
-  pending[pending_used++] = byte;
-  if (pending_used == sizeof pending) flush_pending();
+  release_held();
+  queue_byte(byte);
 }
 
-void console_flush() { flush_pending(); }
+void console_write_text(const char* text) {
+  if (terminal < 0) {
+    console_write(text);
+    return;
+  }
+  std::string shown(text);
+  make_text_safe(&shown[0], shown.size(), outside_text.c1_form, 0);
+  console_write(shown.c_str());
+}
+
+void console_put_text(int c) {
+  if (terminal < 0) {
+    console_putc(c);
+    return;
+  }
+  char out[2];
+  int n = stream_text_byte(&outside_text, static_cast<unsigned char>(c), out);
+  for (int i = 0; i < n; ++i) queue_byte(out[i]);
+}
+
+void console_make_safe_for_stdout(char* text, std::size_t length) {
+  if (stdout_is_the_terminal) {
+    make_text_safe(text, length, outside_text.c1_form, 1);
+  }
+}
+
+void console_flush() { write_out_queued(); }
 
 void console_clear_eol() {
-  flush_pending();
+  write_out_queued();
   if (terminal >= 0) write_all(terminal, "\033[K", 3);
 }
 
 void console_set_attr(int attribute) {
   attribute &= 0xFF;
   if (attribute == current_attribute) return;
-  if (terminal >= 0) flush_pending();  // held back in the old attribute
+  if (terminal >= 0) write_out_queued();  // held back in the old attribute
   current_attribute = attribute;
   if (terminal >= 0) write_attribute(attribute);
 }
@@ -449,6 +575,9 @@ int console_getkey() {
     return key;
   }
   if (!keyboard) return 27;
+  if (catching_break && lookahead < 0 && !wait_for_byte_unless_continued()) {
+    return console_continued;
+  }
   int b = read_byte(-1);
   if (b < 0) return 27;  // end of input or a hang-up: quit, don't spin
   if (b != 27) return b;
@@ -476,6 +605,7 @@ int console_key_waiting() {
 
 void console_catch_break(int on) {
   if (!keyboard || catching_break == on) return;
+  continued_at_prompt = 0;  // a continue before this prompt is not its own
   catching_break = on;
   if (settings_changed) set_settings(on ? &prompt_settings : &paging_settings);
 }

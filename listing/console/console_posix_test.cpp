@@ -1,9 +1,12 @@
 // listing/console/console_posix_test.cpp - the terminal console itself, run
 // in a child on a pseudo-terminal made here: what the terminal receives
-// when a signal comes while held-back console text is being written.
+// when a signal comes while held-back console text is being written; and
+// the bytes of outside text that the console shows as "?".
 #include "listing/console/console.h"
 
 #include <gtest/gtest.h>
+
+#include "listing/console/control_bytes.h"
 
 #include <chrono>
 #include <csignal>
@@ -126,6 +129,56 @@ TEST(ConsolePosixTest, SignalWhileHeldTextIsWrittenLeavesItWrittenOnce) {
   close(master);
   close(slave);
   close(ready[0]);
+}
+
+// The character sets as nl_langinfo(CODESET) names them.
+TEST(ControlBytesTest, CharacterSetDecidesTheFormOfC1Controls) {
+  static const struct {
+    const char* codeset;
+    int form;
+  } cases[] = {
+      {"UTF-8", c1_two_bytes},         {"utf8", c1_two_bytes},
+      {"ANSI_X3.4-1968", c1_two_bytes},  // the C and POSIX locales
+      {"ASCII", c1_two_bytes},         {"", c1_two_bytes},
+      {"ISO-8859-1", c1_one_byte},     {"ISO-8859-15", c1_one_byte},
+      {"iso88595", c1_one_byte},       {"KOI8-R", c1_one_byte},
+      {"KOI8-U", c1_one_byte},
+      // 0x80 to 0x9F are characters here, or parts of them.
+      {"CP1252", c1_no_form},          {"GB18030", c1_no_form},
+      {"EUC-JP", c1_no_form},          {"BIG5", c1_no_form},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codeset);
+    EXPECT_EQ(c.form, c1_form_of(c.codeset));
+  }
+}
+
+TEST(ControlBytesTest, ControlsOfAWholeTextBecomeQuestionMarks) {
+  static const struct {
+    const char* name;
+    std::string text;
+    int form;
+    int keep_line_feeds;
+    std::string shown;
+  } cases[] = {
+      {"C0 and DEL", std::string("a\0\033[2J\r\n\t\x7F" "b", 11), c1_two_bytes,
+       0, std::string("a?" "?[2J????b")},
+      {"line feeds kept", "a\nb\033\n", c1_two_bytes, 1, "a\nb?\n"},
+      {"UTF-8 C1 pairs", "\xC2\x80\xC2\x9F\xC2\xA0\xC2\xC2\x9B\x9B\xC2",
+       c1_two_bytes, 0, "????\xC2\xA0\xC2??\x9B\xC2"},
+      {"8-bit C1 bytes", "\x80\x9F\xA0\xC2\x85\xFF", c1_one_byte, 0,
+       "??\xA0\xC2?\xFF"},
+      {"no C1 form", "\x7F\xC2\x85\x9B", c1_no_form, 0, "?\xC2\x85\x9B"},
+      // Accents, dashes and curly quotes in UTF-8 are untouched.
+      {"ordinary UTF-8", "caf\xC3\xA9 \xE2\x80\x94 \xE2\x80\x9C", c1_two_bytes, 0,
+       "caf\xC3\xA9 \xE2\x80\x94 \xE2\x80\x9C"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = c.text;
+    make_text_safe(&text[0], text.size(), c.form, c.keep_line_feeds);
+    EXPECT_EQ(c.shown, text);
+  }
 }
 
 }  // namespace
