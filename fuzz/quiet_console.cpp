@@ -30,6 +30,8 @@ void console_end_by_signal(int signal_number) {
 
 int console_has_terminal() { return 0; }
 int console_rows() { return 25; }
+int console_columns() { return 80; }
+void console_status_shown(int) {}
 
 void console_putc(int c) {
   if (c == '\n') {
@@ -53,6 +55,10 @@ void console_print(const char* format, ...) {
   va_end(args);
   console_write(text.text());
 }
+
+void console_write_text(const char* text) { console_write(text); }
+void console_put_text(int c) { console_putc(c); }
+void console_make_safe_for_stdout(char*, std::size_t) {}
 
 void console_flush() {}
 void console_clear_eol() {}
