@@ -100,53 +100,66 @@ inline unsigned char* copy_plain_blocks(unsigned char* next,
                                         unsigned char* end, char* buffer,
                                         int* stored, bool* blank_before,
                                         unsigned* text_seen, fingerprint* h) {
+  constexpr fingerprint p16 = fingerprint_blocks::power(16);
   const __m128i space = _mm_set1_epi8(' ');
   const __m128i period = _mm_set1_epi8('.');
   const __m128i exclamation = _mm_set1_epi8('!');
   const __m128i question = _mm_set1_epi8('?');
   const __m128i line_feed = _mm_set1_epi8('\n');
+  const __m128i feed_to_space = _mm_set1_epi8('\n' ^ ' ');
+  const unsigned char* const start = next;
   char* out = buffer + *stored;
+  unsigned carry = *blank_before;  // 1: the byte before was a space
+  fingerprint sum = *h;
   while (end - next >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
-    const __m128i marks =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, period),
-                                  _mm_cmpeq_epi8(v, exclamation)),
-                     _mm_cmpeq_epi8(v, question));
     const __m128i feeds = _mm_cmpeq_epi8(v, line_feed);
+    const __m128i spaces_or_feeds = _mm_or_si128(_mm_cmpeq_epi8(v, space), feeds);
     // Bytes 0 to 32: the unsigned maximum with 32 leaves them at 32.
-    const unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_max_epu8(v, space), space)));
-    const unsigned spaces =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space)));
-    const unsigned line_feeds =
-        static_cast<unsigned>(_mm_movemask_epi8(feeds));
-    const unsigned after_blank = (blanks << 1) | (*blank_before ? 1u : 0u);
-    const unsigned odd = static_cast<unsigned>(_mm_movemask_epi8(marks)) |
-                         (blanks & ~(spaces | line_feeds)) |
-                         ((spaces | line_feeds) & after_blank);
+    const __m128i blanks = _mm_cmpeq_epi8(_mm_max_epu8(v, space), space);
+    const __m128i marks_or_other_blanks = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, period), _mm_cmpeq_epi8(v, exclamation)),
+        _mm_or_si128(_mm_cmpeq_epi8(v, question),
+                     _mm_xor_si128(blanks, spaces_or_feeds)));
+    const unsigned joins =
+        static_cast<unsigned>(_mm_movemask_epi8(spaces_or_feeds));
+    const unsigned odd =
+        static_cast<unsigned>(_mm_movemask_epi8(marks_or_other_blanks)) |
+        (joins & (joins << 1 | carry));
     // All 16 go out, line feeds as spaces; only those before the first odd
     // byte count.
-    const __m128i as_stored = _mm_or_si128(_mm_andnot_si128(feeds, v),
-                                           _mm_and_si128(feeds, space));
+    const __m128i as_stored =
+        _mm_xor_si128(v, _mm_and_si128(feeds, feed_to_space));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), as_stored);
-    const int run = odd == 0 ? 16 : __builtin_ctz(odd);
+    if (odd == 0) {
+      sum = sum * p16 + fingerprint_blocks::block_sum(as_stored);
+      carry = joins >> 15;
+      out += 16;
+      next += 16;
+      continue;
+    }
+    const int run = __builtin_ctz(odd);
     if (run > 0) {
-      *h = fingerprint_blocks::add_run(*h, as_stored, run);
-      // A space in the run always follows a text byte of the run or the
-      // last one stored.
-      const int last = run - 1;
-      if (!((spaces >> last) & 1)) {
-        *text_seen = next[last];  // a text byte or a line feed
-      } else if (last > 0) {
-        *text_seen = next[last - 1];
-      }
-      *blank_before = ((spaces | line_feeds) >> last) & 1;
+      sum = fingerprint_blocks::add_run(sum, as_stored, run);
+      carry = (joins >> (run - 1)) & 1;
       out += run;
       next += run;
     }
-    if (run < 16) break;
+    break;
   }
+  // The last byte taken is a text byte or a line feed, or a space right
+  // after a text byte: after the one taken before it, or after the last one
+  // stored before these.
+  if (next > start) {
+    if (next[-1] != ' ') {
+      *text_seen = next[-1];
+    } else if (next - 1 > start) {
+      *text_seen = next[-2];
+    }
+  }
+  *blank_before = carry;
   *stored = static_cast<int>(out - buffer);
+  *h = sum;
   return next;
 }
 #endif
