@@ -55,26 +55,43 @@ inline __attribute__((always_inline)) void send(const char* text,
 constexpr int bitmap_words = (sentence_buffer_size + 63) / 64;
 
 #if defined(__SSE2__)
-// The separators and the spaces among 16 bytes: separators are 1 to 32,
-// that is at most 32 unsigned and not 0.
-inline void classify16(const unsigned char* at, unsigned& separators,
-                       unsigned& spaces) {
-  const __m128i space = _mm_set1_epi8(' ');
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(v, space), space);
-  separators = static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), low)));
-  spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space)));
-}
-#else
-inline void classify16(const unsigned char* at, unsigned& separators,
-                       unsigned& spaces) {
-  separators = spaces = 0;
-  for (int b = 0; b < 16; ++b) {
-    separators |= static_cast<unsigned>(is_separator(at[b])) << b;
-    spaces |= unsigned{at[b] == ' '} << b;
+// What a sentence's 16-byte pieces show, piece by piece: the separators,
+// 1 to 32 (at most 32 unsigned and not 0), as bits, and whether any of them
+// is not a space, gathered in a vector until the sentence's end.
+class separator_scan {
+ public:
+  unsigned separators16(const unsigned char* at) {
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(v, space), space);
+    const __m128i separators =
+        _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), low);
+    others_ = _mm_or_si128(
+        others_, _mm_xor_si128(separators, _mm_cmpeq_epi8(v, space)));
+    return static_cast<unsigned>(_mm_movemask_epi8(separators));
   }
-}
+  bool only_spaces() const { return _mm_movemask_epi8(others_) == 0; }
+
+ private:
+  __m128i others_ = _mm_setzero_si128();
+};
+#else
+class separator_scan {
+ public:
+  unsigned separators16(const unsigned char* at) {
+    unsigned bits = 0;
+    for (int b = 0; b < 16; ++b) {
+      const unsigned separator = static_cast<unsigned>(is_separator(at[b]));
+      bits |= separator << b;
+      others_ |= separator & (at[b] != ' ');
+    }
+    return bits;
+  }
+  bool only_spaces() const { return others_ == 0; }
+
+ private:
+  unsigned others_ = 0;
+};
 #endif
 
 // A sentence's separators, and whether its words are joined by single
@@ -90,44 +107,44 @@ struct separator_map {
 
 void map_separators(const unsigned char* text, std::size_t n,
                     separator_map* map) {
-  std::uint64_t carry = 1;  // a separator before the first byte is no join
-  std::uint64_t odd = 0;    // other separators, or one after a separator
-  std::uint64_t separators = 0, spaces = 0;  // of the block being filled
-  auto add_block = [&](std::size_t block, std::uint64_t in_text) {
-    odd |= ((separators ^ spaces) | (separators & (separators << 1 | carry))) &
-           in_text;
+  separator_scan scan;
+  std::uint64_t carry = 1;     // a separator before the first byte is no join
+  std::uint64_t adjacent = 0;  // separators right after a separator
+  auto add_block = [&](std::size_t block, std::uint64_t separators,
+                       std::uint64_t in_text) {
+    adjacent |= separators & (separators << 1 | carry) & in_text;
     carry = separators >> 63;
     map->bits[block] = separators | ~in_text;
-    separators = spaces = 0;
   };
-  unsigned s, sp;
   std::size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    classify16(text + i, s, sp);
-    separators |= std::uint64_t{s} << (i % 64);
-    spaces |= std::uint64_t{sp} << (i % 64);
-    if (i % 64 == 48) add_block(i / 64, ~std::uint64_t{0});
+  for (; i + 64 <= n; i += 64) {
+    const std::uint64_t separators =
+        std::uint64_t{scan.separators16(text + i)} |
+        std::uint64_t{scan.separators16(text + i + 16)} << 16 |
+        std::uint64_t{scan.separators16(text + i + 32)} << 32 |
+        std::uint64_t{scan.separators16(text + i + 48)} << 48;
+    add_block(i / 64, separators, ~std::uint64_t{0});
   }
-  const std::size_t rest = n - i;
+  std::uint64_t separators = 0;  // of the last, partial block
+  for (; i + 16 <= n; i += 16) {
+    separators |= std::uint64_t{scan.separators16(text + i)} << (i % 64);
+  }
+  const int rest = static_cast<int>(n - i);
   if (rest > 0) {
     if (n >= 16) {
       // The last 16 bytes of the sentence, overlapping those before them,
       // so that no byte past its 0 is read.
-      classify16(text + n - 16, s, sp);
-      s >>= 16 - rest;
-      sp >>= 16 - rest;
+      const unsigned bits = scan.separators16(text + n - 16);
+      separators |= std::uint64_t{bits >> (16 - rest)} << (i % 64);
     } else {
+      // A zero-filled copy: a 0 is neither a separator nor a space.
       unsigned char tail[16] = {};
       std::memcpy(tail, text, n);
-      classify16(tail, s, sp);
+      separators |= scan.separators16(tail);
     }
-    separators |= std::uint64_t{s} << (i % 64);
-    spaces |= std::uint64_t{sp} << (i % 64);
   }
-  // Past the end, down to the first bit of the next block when n fills
-  // its last one.
-  add_block(n / 64, ~(~std::uint64_t{0} << (n % 64)));
-  map->single_spaced = odd == 0;
+  add_block(n / 64, separators, ~(~std::uint64_t{0} << (n % 64)));
+  map->single_spaced = adjacent == 0 && scan.only_spaces();
 }
 
 // The first separator at or after byte p: the end of the word at p.
