@@ -149,8 +149,17 @@ inline unsigned char* copy_plain_blocks(unsigned char* next,
   // the lanes at once, and one test for both; then 16 if there is room.
   bool odd_seen = false;
   while (!odd_seen && end - next >= 32) {
-    const piece a = look_at(next), b = look_at(next + 16);
+    // The second piece is looked at only when the first is plain: where
+    // odd bytes come often, most runs end in the first.
+    const piece a = look_at(next);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a.stored);
+    const unsigned odd_a = a.odd | (a.joins & (a.joins << 1 | carry));
+    if (odd_a != 0) {
+      take(__builtin_ctz(odd_a), a, a);
+      odd_seen = true;
+      break;
+    }
+    const piece b = look_at(next + 16);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), b.stored);
     const unsigned joins = a.joins | b.joins << 16;
     const unsigned odd = a.odd | b.odd << 16 | (joins & (joins << 1 | carry));
