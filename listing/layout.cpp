@@ -156,16 +156,18 @@ inline std::size_t first_separator_from(const separator_map& map,
   return block * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
 }
 
-// The last separator at or before byte `reach`, looked for no further back
-// than the block before reach's; `floor`, a separator, where none is found
-// above it.
+// The last separator at or before byte `reach`, or `floor`, a separator,
+// where none stands between them. A line reaches at most 76 bytes past
+// floor, so reach's block and the one before it hold all there is.
 inline std::size_t last_separator_upto(const separator_map& map,
                                        std::size_t reach, std::size_t floor) {
   std::size_t block = reach / 64;
-  std::uint64_t bits = map.bits[block] & (~std::uint64_t{0} >> (63 - reach % 64));
+  std::uint64_t bits =
+      map.bits[block] & (~std::uint64_t{0} >> (63 - reach % 64));
   if (bits == 0 && block > 0) bits = map.bits[--block];
   if (bits == 0) return floor;
-  const std::size_t last = block * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(bits));
+  const std::size_t last =
+      block * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(bits));
   return last > floor ? last : floor;
 }
 
@@ -197,7 +199,8 @@ int lay_out_single_spaced(const char* sentence, std::size_t stop,
     // one then starts a line.
     std::size_t to = end;
     if (col < line_width) {
-      const std::size_t reach = end + static_cast<std::size_t>(line_width - col);
+      const std::size_t reach =
+          end + static_cast<std::size_t>(line_width - col);
       to = reach >= stop ? stop : last_separator_upto(map, reach, end);
     }
     send(sentence + from, to - from);
@@ -324,7 +327,8 @@ void layout_sentence(const char* sentence) {
   // pending text could otherwise be taken to change it.
   int col = column;
   if (map.single_spaced) {
-    const std::size_t stop = length > 0 && text[length - 1] == ' ' ? length - 1 : length;
+    const std::size_t stop =
+        length > 0 && text[length - 1] == ' ' ? length - 1 : length;
     col = lay_out_single_spaced(sentence, stop, map, col);
   } else {
     col = lay_out_words(sentence, length, map, col);
