@@ -55,45 +55,175 @@ inline __attribute__((always_inline)) void send(const char* text,
 constexpr int bitmap_words = (sentence_buffer_size + 63) / 64;
 
 #if defined(__SSE2__)
-// The separators among 16 bytes: 1 to 32, that is at most 32 unsigned and
-// not 0.
-inline std::uint64_t separators16(const unsigned char* at) {
-  const __m128i space = _mm_set1_epi8(' ');
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(v, space), space);
-  return static_cast<std::uint16_t>(_mm_movemask_epi8(
-      _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), low)));
+// What a sentence's 16-byte pieces show, piece by piece: the separators,
+// 1 to 32 (at most 32 unsigned and not 0), as bits, and whether any of them
+// is not a space, gathered in a vector until the sentence's end.
+class separator_scan {
+ public:
+  unsigned separators16(const unsigned char* at) {
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(v, space), space);
+    const __m128i separators =
+        _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), low);
+    others_ = _mm_or_si128(
+        others_, _mm_xor_si128(separators, _mm_cmpeq_epi8(v, space)));
+    return static_cast<unsigned>(_mm_movemask_epi8(separators));
+  }
+  bool only_spaces() const { return _mm_movemask_epi8(others_) == 0; }
+
+ private:
+  __m128i others_ = _mm_setzero_si128();
+};
+#else
+class separator_scan {
+ public:
+  unsigned separators16(const unsigned char* at) {
+    unsigned bits = 0;
+    for (int b = 0; b < 16; ++b) {
+      const unsigned separator = static_cast<unsigned>(is_separator(at[b]));
+      bits |= separator << b;
+      others_ |= separator & (at[b] != ' ');
+    }
+    return bits;
+  }
+  bool only_spaces() const { return others_ == 0; }
+
+ private:
+  unsigned others_ = 0;
+};
+#endif
+
+// A sentence's separators, and whether its words are joined by single
+// spaces, as read_sentence gives them.
+struct separator_map {
+  // Bit i of word i / 64: byte i is a separator. Every bit from the
+  // sentence's end on is set, so the last word's end is always found.
+  std::uint64_t bits[bitmap_words];
+  // 1 when every separator is a space that follows a word byte: words are
+  // then one space apart, with at most one space after the last.
+  int single_spaced;
+};
+
+void map_separators(const unsigned char* text, std::size_t n,
+                    separator_map* map) {
+  separator_scan scan;
+  std::uint64_t carry = 1;     // a separator before the first byte is no join
+  std::uint64_t adjacent = 0;  // separators right after a separator
+  auto add_block = [&](std::size_t block, std::uint64_t separators,
+                       std::uint64_t in_text) {
+    adjacent |= separators & (separators << 1 | carry) & in_text;
+    carry = separators >> 63;
+    map->bits[block] = separators | ~in_text;
+  };
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const std::uint64_t separators =
+        std::uint64_t{scan.separators16(text + i)} |
+        std::uint64_t{scan.separators16(text + i + 16)} << 16 |
+        std::uint64_t{scan.separators16(text + i + 32)} << 32 |
+        std::uint64_t{scan.separators16(text + i + 48)} << 48;
+    add_block(i / 64, separators, ~std::uint64_t{0});
+  }
+  std::uint64_t separators = 0;  // of the last, partial block
+  for (; i + 16 <= n; i += 16) {
+    separators |= std::uint64_t{scan.separators16(text + i)} << (i % 64);
+  }
+  const int rest = static_cast<int>(n - i);
+  if (rest > 0) {
+    if (n >= 16) {
+      // The last 16 bytes of the sentence, overlapping those before them,
+      // so that no byte past its 0 is read.
+      const unsigned bits = scan.separators16(text + n - 16);
+      separators |= std::uint64_t{bits >> (16 - rest)} << (i % 64);
+    } else {
+      // A zero-filled copy: a 0 is neither a separator nor a space.
+      unsigned char tail[16] = {};
+      std::memcpy(tail, text, n);
+      separators |= scan.separators16(tail);
+    }
+  }
+  add_block(n / 64, separators, ~(~std::uint64_t{0} << (n % 64)));
+  map->single_spaced = adjacent == 0 && scan.only_spaces();
 }
 
-inline std::uint64_t separators64(const unsigned char* at) {
-  return separators16(at) | separators16(at + 16) << 16 |
-         separators16(at + 32) << 32 | separators16(at + 48) << 48;
+// The first separator at or after byte p: the end of the word at p.
+inline std::size_t first_separator_from(const separator_map& map,
+                                        std::size_t p) {
+  std::size_t block = p / 64;
+  std::uint64_t bits = map.bits[block] >> (p % 64) << (p % 64);
+  while (bits == 0) bits = map.bits[++block];
+  return block * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
 }
-#else
-inline std::uint64_t separators64(const unsigned char* at) {
-  std::uint64_t word = 0;
-  for (int b = 0; b < 64; ++b) word |= is_separator(at[b]) << b;
-  return word;
+
+// The last separator at or before byte `reach`, or `floor`, a separator,
+// where none stands between them. A line reaches at most 76 bytes past
+// floor, so reach's block and the one before it hold all there is.
+inline std::size_t last_separator_upto(const separator_map& map,
+                                       std::size_t reach, std::size_t floor) {
+  std::size_t block = reach / 64;
+  std::uint64_t bits =
+      map.bits[block] & (~std::uint64_t{0} >> (63 - reach % 64));
+  if (bits == 0 && block > 0) bits = map.bits[--block];
+  if (bits == 0) return floor;
+  const std::size_t last =
+      block * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(bits));
+  return last > floor ? last : floor;
 }
-#endif
+
+// The common case: words one space apart stand in the sentence as they go
+// out, so each line is the one stretch from its first word to the last
+// word that ends by the last column, the last separator within reach.
+// Returns the column.
+int lay_out_single_spaced(const char* sentence, std::size_t stop,
+                          const separator_map& map, int col) {
+  std::size_t p = 0;  // the next word's first byte
+  while (p < stop) {
+    const std::size_t end = first_separator_from(map, p);
+    const int n = static_cast<int>(end - p);
+    if (col + n + 1 > line_width) {
+      send("\n   ", 4);
+      col = indentation;
+    }
+    std::size_t from = p;
+    if (col != indentation) {
+      ++col;
+      if (p > 0) {
+        --from;  // the space before it, as it stands
+      } else {
+        send(" ", 1);
+      }
+    }
+    col += n;
+    // The words after it that end by the last column join it; the next
+    // one then starts a line.
+    std::size_t to = end;
+    if (col < line_width) {
+      const std::size_t reach =
+          end + static_cast<std::size_t>(line_width - col);
+      to = reach >= stop ? stop : last_separator_upto(map, reach, end);
+    }
+    send(sentence + from, to - from);
+    col += static_cast<int>(to - end);
+    p = to + 1;
+  }
+  return col;
+}
 
 // The words of a sentence, in order. A bit is set in `edges` wherever a
 // byte differs from the one before it in being a separator (before the
-// first byte and after the last stand separators), so the set bits are the
-// words' starts and ends in turn, and each is found by one bit count.
+// first byte stands a separator), so the set bits are the words' starts
+// and ends in turn, and each is found by one bit count.
 class word_edges {
  public:
-  explicit word_edges(const unsigned char* text, std::size_t n) {
-    std::size_t i = 0;
+  explicit word_edges(const separator_map& map, std::size_t n) {
     std::uint64_t carry = 1;  // the separator before the first byte
-    for (; i + 64 <= n; i += 64) add(separators64(text + i), carry, i / 64);
-    // The last, partial block through a zero-filled copy, so that no byte
-    // past the sentence's 0 is read; past the end all are separators, so
-    // the last word's end is always found.
-    unsigned char tail[64] = {};
-    std::memcpy(tail, text + i, n - i);
-    add(separators64(tail) | ~std::uint64_t{0} << (n - i), carry, i / 64);
-    last_ = i / 64;
+    last_ = n / 64;
+    for (std::size_t b = 0; b <= last_; ++b) {
+      const std::uint64_t separators = map.bits[b];
+      edges_[b] = separators ^ (separators << 1 | carry);
+      carry = separators >> 63;
+    }
     word_ = 0;
     pending_ = edges_[0];
   }
@@ -107,11 +237,6 @@ class word_edges {
   }
 
  private:
-  void add(std::uint64_t separators, std::uint64_t& carry, std::size_t at) {
-    edges_[at] = separators ^ (separators << 1 | carry);
-    carry = separators >> 63;
-  }
-
   bool pop(std::size_t& at) {
     while (pending_ == 0) {
       if (++word_ > last_) return false;
@@ -128,43 +253,19 @@ class word_edges {
   std::uint64_t pending_;     // its edges not yet returned
 };
 
-}  // namespace
-
-void layout_sentence(const char* sentence) {
-  if (sentence == nullptr) {
-    if (column > 0) {
-      emit_text("\n");
-      column = 0;
-    }
-    return;
-  }
-
-  if (options.one_per_line) {
-    send("  >", 3);
-    column = indentation;
-  } else if (column == 0) {
-    send("   ", 3);
-    column = indentation;
-  } else if (column < line_width) {
-    send(" ", 1);
-    ++column;
-  }
-
+// Any separators: word by word. Words that follow one another on a line
+// with a single space between them still go out as they stand in the
+// sentence: the stretch from run_begin to run_end is copied once, when it
+// can grow no more. Returns the column.
+int lay_out_words(const char* sentence, std::size_t length,
+                  const separator_map& map, int col) {
   const auto* text = reinterpret_cast<const unsigned char*>(sentence);
-  const std::size_t length = std::strlen(sentence);
-  assert(length < sentence_buffer_size);
-  word_edges words(text, length);
-  // Words that follow one another on a line with a single space between
-  // them go out as they stand in the sentence: the stretch from
-  // run_begin to run_end is copied once, when it can grow no more.
+  word_edges words(map, length);
   std::size_t run_begin = 0, run_end = 0;
   auto send_run = [&]() {
     send(sentence + run_begin, run_end - run_begin);
     run_begin = run_end = 0;
   };
-  // The column in a local while the words go out: the copies into the
-  // pending text could otherwise be taken to change it.
-  int col = column;
   std::size_t word = 0, p = 0;
   while (words.next(word, p)) {
     const int word_length = static_cast<int>(p - word);
@@ -191,8 +292,48 @@ void layout_sentence(const char* sentence) {
     }
     col += word_length;
   }
-  column = static_cast<sentence_number>(col);
   send_run();
+  return col;
+}
+
+}  // namespace
+
+void layout_sentence(const char* sentence) {
+  if (sentence == nullptr) {
+    if (column > 0) {
+      emit_text("\n");
+      column = 0;
+    }
+    return;
+  }
+
+  if (options.one_per_line) {
+    send("  >", 3);
+    column = indentation;
+  } else if (column == 0) {
+    send("   ", 3);
+    column = indentation;
+  } else if (column < line_width) {
+    send(" ", 1);
+    ++column;
+  }
+
+  const auto* text = reinterpret_cast<const unsigned char*>(sentence);
+  const std::size_t length = std::strlen(sentence);
+  assert(length < sentence_buffer_size);
+  separator_map map;
+  map_separators(text, length, &map);
+  // The column in a local while the words go out: the copies into the
+  // pending text could otherwise be taken to change it.
+  int col = column;
+  if (map.single_spaced) {
+    const std::size_t stop =
+        length > 0 && text[length - 1] == ' ' ? length - 1 : length;
+    col = lay_out_single_spaced(sentence, stop, map, col);
+  } else {
+    col = lay_out_words(sentence, length, map, col);
+  }
+  column = static_cast<sentence_number>(col);
 
   // A text that ends in a mark leaves the line open for the next sentence;
   // so does an empty one.

@@ -287,6 +287,25 @@ std::string laid_out_by_the_rules(const std::vector<const char*>& sentences,
   return out;
 }
 
+// Lays out `texts` from a fresh line, with a line end after some of them
+// chosen by `random`, and checks the bytes against the plain rules.
+void expect_laid_out_by_the_rules(const std::vector<std::string>& texts,
+                                  int one_per_line, std::mt19937& random) {
+  std::vector<const char*> sentences;
+  for (const std::string& t : texts) {
+    sentences.push_back(t.c_str());
+    if (random() % 6 == 0) sentences.push_back(nullptr);
+  }
+  layout_sentence(nullptr);
+  options.one_per_line = one_per_line;
+  stdout_capture capture;
+  for (const char* s : sentences) layout_sentence(s);
+  layout_sentence(nullptr);
+  options.one_per_line = 0;
+  ASSERT_EQ(as_file_bytes(laid_out_by_the_rules(sentences, one_per_line)),
+            capture.finish());
+}
+
 TEST(LayoutTest, SendsWhatTheRulesSendWordByWord) {
   // Words of every length up to past a whole line, separated by single
   // spaces mostly and now and then by other blanks or several of them.
@@ -317,20 +336,43 @@ TEST(LayoutTest, SendsWhatTheRulesSendWordByWord) {
       if (text.size() > 1999) text.resize(1999);
       texts.push_back(text);
     }
-    std::vector<const char*> sentences;
-    for (const std::string& t : texts) {
-      sentences.push_back(t.c_str());
-      if (random() % 6 == 0) sentences.push_back(nullptr);
-    }
-    layout_sentence(nullptr);
-    options.one_per_line = one_per_line;
-    stdout_capture capture;
-    for (const char* s : sentences) layout_sentence(s);
-    layout_sentence(nullptr);
-    options.one_per_line = 0;
     SCOPED_TRACE(testing::Message() << "round " << round);
-    ASSERT_EQ(as_file_bytes(laid_out_by_the_rules(sentences, one_per_line)),
-              capture.finish());
+    expect_laid_out_by_the_rules(texts, one_per_line, random);
+  }
+}
+
+TEST(LayoutTest, SingleSpacedSentencesSendWhatTheRulesSend) {
+  // The form read_sentence gives: words one space apart, at most one space
+  // after the last; whole lines go out at once there. Word lengths around
+  // every place a line can end, long words that take a line of their own,
+  // and sentences of up to 1999 bytes, whose line ends fall across the
+  // 64-byte blocks of the separator map.
+  std::mt19937 random(1999);
+  for (int round = 0; round < 600; ++round) {
+    const int one_per_line = round % 4 == 0;
+    std::vector<std::string> texts;
+    const int count = 1 + static_cast<int>(random() % 10);
+    for (int s = 0; s < count; ++s) {
+      std::string text;
+      const int words =
+          static_cast<int>(random() % (round % 8 == 0 ? 400 : 40));
+      const int longest = round % 5 == 0 ? 90 : 14;
+      for (int w = 0; w < words && text.size() < 1995; ++w) {
+        if (w > 0) text += ' ';
+        const int length = 1 + static_cast<int>(random() % longest);
+        for (int i = 0; i < length; ++i) {
+          text += static_cast<char>(random() % 9 == 0 ? 0x80 + random() % 128
+                                                      : 'a' + random() % 26);
+        }
+      }
+      if (text.size() > 1998) text.resize(1998);
+      if (!text.empty() && text.back() == ' ') text.pop_back();
+      static const char* const endings[] = {".", "?", "!", " ", "", ","};
+      text += endings[random() % 6];
+      texts.push_back(text);
+    }
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    expect_laid_out_by_the_rules(texts, one_per_line, random);
   }
 }
 

@@ -8,6 +8,10 @@
 #include <string>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "listing/console/console.h"
 #include "listing/console/formatted_text.h"
 #include "run/fatal_error.h"
@@ -58,6 +62,42 @@ int send_block(int checked) {
   return 0;
 }
 
+// Copies bytes of `from` to `to` up to the first line feed or the n-th
+// byte, whichever comes first, and returns how many it copied.
+inline std::size_t copy_to_line_end(char* to, const char* from,
+                                    std::size_t n) {
+#if defined(__SSE2__)
+  // 16 bytes at a time, each load stored whole: the room holds n bytes,
+  // and what a store puts past the line feed is overwritten next or never
+  // sent. The last load overlaps the one before it, so that no byte past
+  // n is read or written.
+  if (n >= 16) {
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    std::size_t i = 0;
+    for (;;) {
+      const bool last = n - i <= 16;
+      if (last) i = n - 16;
+      const __m128i v =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+      const unsigned feeds = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(v, line_feed)));
+      if (feeds != 0) {
+        return i + static_cast<std::size_t>(__builtin_ctz(feeds));
+      }
+      if (last) return n;
+      i += 16;
+    }
+  }
+#endif
+  const void* line_end = std::memchr(from, '\n', n);
+  if (line_end != nullptr) {
+    n = static_cast<std::size_t>(static_cast<const char*>(line_end) - from);
+  }
+  std::memcpy(to, from, n);
+  return n;
+}
+
 void put_translated(const char* text, std::size_t length, int checked) {
   // Unbuffered is console mode: standard output may be the terminal, where
   // the names in the file lines must not act on it.
@@ -85,12 +125,7 @@ void put_translated(const char* text, std::size_t length, int checked) {
     }
     std::size_t run = length - i;
     if (run > block_size - 1 - block_used) run = block_size - 1 - block_used;
-    const void* line_end = std::memchr(text + i, '\n', run);
-    if (line_end != nullptr) {
-      run = static_cast<std::size_t>(static_cast<const char*>(line_end) -
-                                     (text + i));
-    }
-    std::memcpy(block + block_used, text + i, run);
+    run = copy_to_line_end(block + block_used, text + i, run);
     block_used += run;
     i += run;
   }

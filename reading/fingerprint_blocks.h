@@ -50,31 +50,47 @@ constexpr std::int16_t high_half(fingerprint c) {
       static_cast<std::uint16_t>((c >> 16) + ((c & 0x8000u) ? 1u : 0u)));
 }
 
-// The coefficients of bytes t..t + 7 of a block of 16: 16807^(15 - t) on.
-template <std::int16_t (*half)(fingerprint), int t>
+// The coefficients of bytes t..t + 7 of a block of 16 followed by `after`
+// more bytes: 16807^(15 - t + after) on.
+template <std::int16_t (*half)(fingerprint), int t, int after>
 inline __m128i coefficients() {
-  return _mm_setr_epi16(half(power(15 - t)), half(power(14 - t)),
-                        half(power(13 - t)), half(power(12 - t)),
-                        half(power(11 - t)), half(power(10 - t)),
-                        half(power(9 - t)), half(power(8 - t)));
+  return _mm_setr_epi16(
+      half(power(15 - t + after)), half(power(14 - t + after)),
+      half(power(13 - t + after)), half(power(12 - t + after)),
+      half(power(11 - t + after)), half(power(10 - t + after)),
+      half(power(9 - t + after)), half(power(8 - t + after)));
+}
+
+// Four partial sums of the 16 bytes s_t of `v` times 16807^(15 - t +
+// after), modulo 2^32, to be added up across the lanes.
+template <int after>
+inline __m128i block_lanes(__m128i v) {
+  // The bytes as signed 16-bit values, the first 8 and the last 8.
+  const __m128i first = _mm_srai_epi16(_mm_unpacklo_epi8(v, v), 8);
+  const __m128i last = _mm_srai_epi16(_mm_unpackhi_epi8(v, v), 8);
+  const __m128i lows = _mm_add_epi32(
+      _mm_madd_epi16(first, coefficients<low_half, 0, after>()),
+      _mm_madd_epi16(last, coefficients<low_half, 8, after>()));
+  const __m128i highs = _mm_add_epi32(
+      _mm_madd_epi16(first, coefficients<high_half, 0, after>()),
+      _mm_madd_epi16(last, coefficients<high_half, 8, after>()));
+  return _mm_add_epi32(lows, _mm_slli_epi32(highs, 16));
+}
+
+inline fingerprint add_lanes(__m128i sum) {
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+  return static_cast<fingerprint>(_mm_cvtsi128_si32(sum));
 }
 
 // The sum of the 16 bytes s_t of `v` times 16807^(15 - t), modulo 2^32:
 // what 16 more bytes add to h x 16807^16.
-inline fingerprint block_sum(__m128i v) {
-  // The bytes as signed 16-bit values, the first 8 and the last 8.
-  const __m128i first = _mm_srai_epi16(_mm_unpacklo_epi8(v, v), 8);
-  const __m128i last = _mm_srai_epi16(_mm_unpackhi_epi8(v, v), 8);
-  const __m128i lows =
-      _mm_add_epi32(_mm_madd_epi16(first, coefficients<low_half, 0>()),
-                    _mm_madd_epi16(last, coefficients<low_half, 8>()));
-  const __m128i highs =
-      _mm_add_epi32(_mm_madd_epi16(first, coefficients<high_half, 0>()),
-                    _mm_madd_epi16(last, coefficients<high_half, 8>()));
-  __m128i sum = _mm_add_epi32(lows, _mm_slli_epi32(highs, 16));
-  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
-  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
-  return static_cast<fingerprint>(_mm_cvtsi128_si32(sum));
+inline fingerprint block_sum(__m128i v) { return add_lanes(block_lanes<0>(v)); }
+
+// What 32 more bytes, `a` then `b`, add to h x 16807^32: both blocks
+// summed across the lanes at once.
+inline fingerprint pair_sum(__m128i a, __m128i b) {
+  return add_lanes(_mm_add_epi32(block_lanes<16>(a), block_lanes<0>(b)));
 }
 
 // 16807^r, and 16807^-(16 - r), for runs of r bytes.

@@ -1,5 +1,5 @@
 // reading/input_file.cpp - documents as raw-byte streams on POSIX files, read
-// through one 8192-byte buffer each with room to push back one byte.
+// through one buffer each with room to push back one byte.
 #include "reading/input_file.h"
 
 #include <cerrno>

@@ -72,9 +72,12 @@ TEST(InputFileTest, SeeksToPositionsItGave) {
   // load, to the very end and back to the start, reading a few bytes after
   // each: the next byte is the one at the position.
   const std::int64_t size = static_cast<std::int64_t>(bytes.size());
-  static const std::int64_t targets[] = {0,    1,    8191, 8192, 8193, 100,
-                                         9000, 9001, 9000, 20000, 24580,
-                                         24575, 24576, 24577, 3, 24581};
+  constexpr std::int64_t load = input_buffer_size;
+  const std::int64_t targets[] = {0,        1,        load - 1,     load,
+                                  load + 1, 100,      load + 808,   load + 809,
+                                  load + 808, 2 * load + 3616, 3 * load + 4,
+                                  3 * load - 1, 3 * load, 3 * load + 1, 3,
+                                  3 * load + 5};
   for (std::int64_t target : targets) {
     SCOPED_TRACE(target);
     seek_input_file(file, target);
@@ -88,14 +91,14 @@ TEST(InputFileTest, SeeksToPositionsItGave) {
   }
   // A pushed-back byte is not consumed: its position is where it is read
   // again.
-  seek_input_file(file, 8190);
+  seek_input_file(file, load - 2);
   int c = read_byte(file);
-  EXPECT_EQ(static_cast<unsigned char>(bytes[8190]), c);
-  EXPECT_EQ(static_cast<unsigned char>(bytes[8191]), read_byte(file));
+  EXPECT_EQ(static_cast<unsigned char>(bytes[load - 2]), c);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[load - 1]), read_byte(file));
   c = read_byte(file);  // the first byte of the next load
   unread_byte(file, c);
   std::int64_t at = input_file_position(file);
-  EXPECT_EQ(8192, at);
+  EXPECT_EQ(load, at);
   seek_input_file(file, 0);
   seek_input_file(file, at);
   EXPECT_EQ(c, read_byte(file));

@@ -89,64 +89,109 @@ struct stop_table {
 constexpr stop_table stop_bytes;
 
 #if defined(__SSE2__)
-// Takes 16 bytes at a time from `next` for as long as each is stored as it
-// stands or as one space: text bytes other than marks, a space after text,
-// and a line feed after text, which becomes a space (it can't make an empty
-// line, as text came last). Stops before the first other byte (a mark,
-// another blank, or a blank after a blank) or when fewer than 16 bytes are
-// left before `end`, and leaves that to the byte-by-byte loop. The sentence
-// must have room for what lies up to `end`.
+// 16 bytes of the stream as the plain-text loop sees them.
+struct piece {
+  __m128i stored;  // as the sentence stores them: line feeds as spaces
+  unsigned joins;  // spaces and line feeds: plain where text stands before
+  unsigned odd;    // marks and the other blanks: never plain
+};
+
+inline piece look_at(const unsigned char* at) {
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i feeds = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
+  const __m128i joins = _mm_or_si128(_mm_cmpeq_epi8(v, space), feeds);
+  // Bytes 0 to 32: the unsigned maximum with 32 leaves them at 32.
+  const __m128i blanks = _mm_cmpeq_epi8(_mm_max_epu8(v, space), space);
+  const __m128i odd = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')),
+                   _mm_cmpeq_epi8(v, _mm_set1_epi8('!'))),
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('?')),
+                   _mm_xor_si128(blanks, joins)));
+  return {_mm_xor_si128(v, _mm_and_si128(feeds, _mm_set1_epi8('\n' ^ ' '))),
+          static_cast<unsigned>(_mm_movemask_epi8(joins)),
+          static_cast<unsigned>(_mm_movemask_epi8(odd))};
+}
+
+// Takes bytes from `next` for as long as each is stored as it stands or as
+// one space: text bytes other than marks, a space after text, and a line
+// feed after text, which becomes a space (it can't make an empty line, as
+// text came last). Stops before the first other byte (a mark, another
+// blank, or a blank after a blank) or when fewer than 16 bytes are left
+// before `end`, and leaves that to the byte-by-byte loop. The sentence must
+// have room for what lies up to `end`.
 inline unsigned char* copy_plain_blocks(unsigned char* next,
                                         unsigned char* end, char* buffer,
                                         int* stored, bool* blank_before,
                                         unsigned* text_seen, fingerprint* h) {
-  const __m128i space = _mm_set1_epi8(' ');
-  const __m128i period = _mm_set1_epi8('.');
-  const __m128i exclamation = _mm_set1_epi8('!');
-  const __m128i question = _mm_set1_epi8('?');
-  const __m128i line_feed = _mm_set1_epi8('\n');
+  constexpr fingerprint p16 = fingerprint_blocks::power(16);
+  constexpr fingerprint p32 = fingerprint_blocks::power(32);
+  const unsigned char* const start = next;
   char* out = buffer + *stored;
-  while (end - next >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
-    const __m128i marks =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, period),
-                                  _mm_cmpeq_epi8(v, exclamation)),
-                     _mm_cmpeq_epi8(v, question));
-    const __m128i feeds = _mm_cmpeq_epi8(v, line_feed);
-    // Bytes 0 to 32: the unsigned maximum with 32 leaves them at 32.
-    const unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_max_epu8(v, space), space)));
-    const unsigned spaces =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space)));
-    const unsigned line_feeds =
-        static_cast<unsigned>(_mm_movemask_epi8(feeds));
-    const unsigned after_blank = (blanks << 1) | (*blank_before ? 1u : 0u);
-    const unsigned odd = static_cast<unsigned>(_mm_movemask_epi8(marks)) |
-                         (blanks & ~(spaces | line_feeds)) |
-                         ((spaces | line_feeds) & after_blank);
-    // All 16 go out, line feeds as spaces; only those before the first odd
-    // byte count.
-    const __m128i as_stored = _mm_or_si128(_mm_andnot_si128(feeds, v),
-                                           _mm_and_si128(feeds, space));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), as_stored);
-    const int run = odd == 0 ? 16 : __builtin_ctz(odd);
+  unsigned carry = *blank_before;  // 1: the byte before was a space
+  fingerprint sum = *h;
+  // All the bytes looked at are stored; only those before the first odd
+  // byte count. A space or line feed after one is odd too.
+  auto take = [&](int run, const piece& a, const piece& b)
+                  __attribute__((always_inline)) {
+    if (run >= 16) sum = sum * p16 + fingerprint_blocks::block_sum(a.stored);
+    if (run % 16 > 0) {
+      sum = fingerprint_blocks::add_run(sum, (run >= 16 ? b : a).stored,
+                                        run % 16);
+    }
     if (run > 0) {
-      *h = fingerprint_blocks::add_run(*h, as_stored, run);
-      // A space in the run always follows a text byte of the run or the
-      // last one stored.
-      const int last = run - 1;
-      if (!((spaces >> last) & 1)) {
-        *text_seen = next[last];  // a text byte or a line feed
-      } else if (last > 0) {
-        *text_seen = next[last - 1];
-      }
-      *blank_before = ((spaces | line_feeds) >> last) & 1;
+      carry = ((a.joins | b.joins << 16) >> (run - 1)) & 1;
       out += run;
       next += run;
     }
-    if (run < 16) break;
+  };
+  // 32 bytes at a time while there is room: two blocks' sums added across
+  // the lanes at once, and one test for both; then 16 if there is room.
+  bool odd_seen = false;
+  while (!odd_seen && end - next >= 32) {
+    // The second piece is looked at only when the first is plain: where
+    // odd bytes come often, most runs end in the first.
+    const piece a = look_at(next);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a.stored);
+    const unsigned odd_a = a.odd | (a.joins & (a.joins << 1 | carry));
+    if (odd_a != 0) {
+      take(__builtin_ctz(odd_a), a, a);
+      odd_seen = true;
+      break;
+    }
+    const piece b = look_at(next + 16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), b.stored);
+    const unsigned joins = a.joins | b.joins << 16;
+    const unsigned odd = a.odd | b.odd << 16 | (joins & (joins << 1 | carry));
+    odd_seen = odd != 0;
+    if (odd_seen) {
+      take(__builtin_ctz(odd), a, b);
+    } else {
+      sum = sum * p32 + fingerprint_blocks::pair_sum(a.stored, b.stored);
+      carry = joins >> 31;
+      out += 32;
+      next += 32;
+    }
   }
+  if (!odd_seen && end - next >= 16) {
+    const piece a = look_at(next);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a.stored);
+    const unsigned odd = a.odd | (a.joins & (a.joins << 1 | carry));
+    take(odd == 0 ? 16 : __builtin_ctz(odd), a, a);
+  }
+  // The last byte taken is a text byte or a line feed, or a space right
+  // after a text byte: after the one taken before it, or after the last one
+  // stored before these.
+  if (next > start) {
+    if (next[-1] != ' ') {
+      *text_seen = next[-1];
+    } else if (next - 1 > start) {
+      *text_seen = next[-2];
+    }
+  }
+  *blank_before = carry;
   *stored = static_cast<int>(out - buffer);
+  *h = sum;
   return next;
 }
 #endif
