@@ -8,7 +8,7 @@
 #include <ctime>
 #include <string>
 
-#include "listing/console/console.h"
+#include "compare/poll_schedule.h"
 #include "listing/output.h"
 #include "listing/standard_output.h"
 #include "reading/fingerprint_blocks.h"
@@ -22,11 +22,8 @@ namespace {
 __extension__ typedef __int128 wide_int;
 
 constexpr std::int32_t first_capacity = 500;
-constexpr std::int16_t poll_after = 250;  // poll_break once per 252 sentences
 constexpr std::size_t max_padding = 40;
 
-// Counted across both documents, so the interval doesn't restart per file.
-std::int16_t reader_poll_counter;
 std::int32_t last_capacity;
 
 // The last two loads: a run loads f1 and then f2; tests load many pairs.
@@ -121,12 +118,7 @@ std::int16_t load_document(const char* name, fingerprint** array,
   std::int16_t line_feeds;
   while (read_sentence(sentence_buffer, sentence_buffer_size, file,
                        &line_feeds)) {
-    if (reader_poll_counter > poll_after) {
-      poll_break();
-      reader_poll_counter = 0;
-    } else {
-      ++reader_poll_counter;
-    }
+    reading_polls.count_one();  // counted across both documents
     if (k > max_sentences) {
       fatal_error("Error - more than " + std::to_string(max_sentences) +
                       " sentences in file " + name,
