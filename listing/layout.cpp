@@ -22,6 +22,10 @@ constexpr int indentation = 3;
 // least the indentation.
 sentence_number column;
 
+// The mark whose stretch the current line is in, or 0: a marked sentence
+// that leaves its line open may leave it open for the next one.
+char open_mark;
+
 // Separators are the control bytes and the space; every other byte belongs to
 // a word, 127 and the bytes from 128 up included.
 inline std::uint64_t is_separator(unsigned char c) {
@@ -296,17 +300,15 @@ int lay_out_words(const char* sentence, std::size_t length,
   return col;
 }
 
-}  // namespace
+void end_stretch() {
+  if (open_mark == 0) return;
+  send(&mark_end, 1);
+  open_mark = 0;
+}
 
-void layout_sentence(const char* sentence) {
-  if (sentence == nullptr) {
-    if (column > 0) {
-      emit_text("\n");
-      column = 0;
-    }
-    return;
-  }
-
+// The start of a sentence: its indentation, or the space that separates it
+// from the sentence before it on the line.
+void start_sentence() {
   if (options.one_per_line) {
     send("  >", 3);
     column = indentation;
@@ -317,6 +319,36 @@ void layout_sentence(const char* sentence) {
     send(" ", 1);
     ++column;
   }
+}
+
+// The end of a sentence: a text that ends in a mark leaves the line open
+// for the next sentence; so does an empty one.
+void end_sentence(const unsigned char* text, std::size_t length) {
+  const unsigned char last = length > 0 ? text[length - 1] : '.';
+  if (options.one_per_line || !(last == '.' || last == '?' || last == '!')) {
+    end_stretch();
+    send("\n", 1);
+    column = 0;
+  }
+  send_pending();
+}
+
+}  // namespace
+
+void layout_sentence(const char* sentence) {
+  if (sentence == nullptr) {
+    if (column > 0) {
+      end_stretch();
+      send("\n", 1);
+      send_pending();
+      column = 0;
+    }
+    return;
+  }
+
+  // A marked stretch left open by the sentence before ends here.
+  end_stretch();
+  start_sentence();
 
   const auto* text = reinterpret_cast<const unsigned char*>(sentence);
   const std::size_t length = std::strlen(sentence);
@@ -334,13 +366,44 @@ void layout_sentence(const char* sentence) {
     col = lay_out_words(sentence, length, map, col);
   }
   column = static_cast<sentence_number>(col);
+  end_sentence(text, length);
+}
 
-  // A text that ends in a mark leaves the line open for the next sentence;
-  // so does an empty one.
-  const unsigned char last = length > 0 ? text[length - 1] : '.';
-  if (options.one_per_line || !(last == '.' || last == '?' || last == '!')) {
-    send("\n", 1);
-    column = 0;
+// Word by word, as lay_out_words does, with the marks between the words.
+void layout_marked_sentence(const char* sentence, const unsigned char* marked,
+                            char mark) {
+  const auto* text = reinterpret_cast<const unsigned char*>(sentence);
+  const std::size_t length = std::strlen(sentence);
+  assert(length < sentence_buffer_size);
+  separator_map map;
+  map_separators(text, length, &map);
+  word_edges words(map, length);
+  std::size_t begin = 0, end = 0;
+  int more = words.next(begin, end);
+  // The space before the sentence belongs to a stretch that goes on into
+  // it, and to none otherwise.
+  if (!(more && marked[0])) end_stretch();
+  start_sentence();
+  int col = column;
+  for (std::size_t w = 0; more; ++w, more = words.next(begin, end)) {
+    const int word_length = static_cast<int>(end - begin);
+    if (col + word_length + 1 > line_width) {
+      end_stretch();
+      send("\n   ", 4);
+      col = indentation;
+    }
+    if (!marked[w]) end_stretch();
+    if (col != indentation) {
+      send(" ", 1);
+      ++col;
+    }
+    if (marked[w] && open_mark != mark) {
+      send(&mark, 1);
+      open_mark = mark;
+    }
+    send(sentence + begin, end - begin);
+    col += word_length;
   }
-  send_pending();
+  column = static_cast<sentence_number>(col);
+  end_sentence(text, length);
 }
