@@ -336,19 +336,30 @@ void end_sentence(const unsigned char* text, std::size_t length) {
 }  // namespace
 
 void layout_sentence(const char* sentence) {
+  // A marked stretch left open by the sentence before ends here; the rest
+  // is the same whether marks are shown or not.
+  if (open_mark != 0) {
+    end_stretch();
+    send_pending();
+  }
   if (sentence == nullptr) {
     if (column > 0) {
-      end_stretch();
-      send("\n", 1);
-      send_pending();
+      emit_text("\n");
       column = 0;
     }
     return;
   }
 
-  // A marked stretch left open by the sentence before ends here.
-  end_stretch();
-  start_sentence();
+  if (options.one_per_line) {
+    send("  >", 3);
+    column = indentation;
+  } else if (column == 0) {
+    send("   ", 3);
+    column = indentation;
+  } else if (column < line_width) {
+    send(" ", 1);
+    ++column;
+  }
 
   const auto* text = reinterpret_cast<const unsigned char*>(sentence);
   const std::size_t length = std::strlen(sentence);
@@ -366,26 +377,39 @@ void layout_sentence(const char* sentence) {
     col = lay_out_words(sentence, length, map, col);
   }
   column = static_cast<sentence_number>(col);
-  end_sentence(text, length);
+
+  // A text that ends in a mark leaves the line open for the next sentence;
+  // so does an empty one.
+  const unsigned char last = length > 0 ? text[length - 1] : '.';
+  if (options.one_per_line || !(last == '.' || last == '?' || last == '!')) {
+    send("\n", 1);
+    column = 0;
+  }
+  send_pending();
 }
 
-// Word by word, as lay_out_words does, with the marks between the words.
+// Word by word, by the plain rules, with the marks between the words: only
+// Changed entries on a terminal come here, and the fast paths above stay
+// the only users of their helpers.
 void layout_marked_sentence(const char* sentence, const unsigned char* marked,
                             char mark) {
   const auto* text = reinterpret_cast<const unsigned char*>(sentence);
-  const std::size_t length = std::strlen(sentence);
-  assert(length < sentence_buffer_size);
-  separator_map map;
-  map_separators(text, length, &map);
-  word_edges words(map, length);
+  // The word from begin to end, and the start of the next one.
   std::size_t begin = 0, end = 0;
-  int more = words.next(begin, end);
+  auto next_word = [&]() {
+    begin = end;
+    while (text[begin] != 0 && is_separator(text[begin])) ++begin;
+    end = begin;
+    while (text[end] != 0 && !is_separator(text[end])) ++end;
+    return end > begin;
+  };
+  int more = next_word();
   // The space before the sentence belongs to a stretch that goes on into
   // it, and to none otherwise.
   if (!(more && marked[0])) end_stretch();
   start_sentence();
   int col = column;
-  for (std::size_t w = 0; more; ++w, more = words.next(begin, end)) {
+  for (std::size_t w = 0; more; ++w, more = next_word()) {
     const int word_length = static_cast<int>(end - begin);
     if (col + word_length + 1 > line_width) {
       end_stretch();
@@ -405,5 +429,5 @@ void layout_marked_sentence(const char* sentence, const unsigned char* marked,
     col += word_length;
   }
   column = static_cast<sentence_number>(col);
-  end_sentence(text, length);
+  end_sentence(text, std::strlen(sentence));
 }
