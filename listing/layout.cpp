@@ -306,8 +306,12 @@ void end_stretch() {
   open_mark = 0;
 }
 
-// The start of a sentence: its indentation, or the space that separates it
-// from the sentence before it on the line.
+// The start and the end of a marked sentence, as layout_sentence starts and
+// ends its own; it keeps copies of its own, as sharing these cost it some
+// 0.6% of a long listing's instructions.
+//
+// The start: the indentation, or the space that separates the sentence from
+// the one before it on the line.
 void start_sentence() {
   if (options.one_per_line) {
     send("  >", 3);
@@ -321,8 +325,8 @@ void start_sentence() {
   }
 }
 
-// The end of a sentence: a text that ends in a mark leaves the line open
-// for the next sentence; so does an empty one.
+// The end: a text that ends in a mark leaves the line open for the next
+// sentence; so does an empty one.
 void end_sentence(const unsigned char* text, std::size_t length) {
   const unsigned char last = length > 0 ? text[length - 1] : '.';
   if (options.one_per_line || !(last == '.' || last == '?' || last == '!')) {
