@@ -409,8 +409,8 @@ void layout_marked_sentence(const char* sentence, const unsigned char* marked,
   };
   int more = next_word();
   // The space before the sentence belongs to a stretch that goes on into
-  // it, and to none otherwise.
-  if (!(more && marked[0])) end_stretch();
+  // it (or past it, when it has no words), and to none otherwise.
+  if (more && !marked[0]) end_stretch();
   start_sentence();
   int col = column;
   for (std::size_t w = 0; more; ++w, more = next_word()) {
