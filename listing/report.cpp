@@ -127,29 +127,19 @@ void print_sentence_range(int which, sentence_number first,
 //
 // Only while marks are shown: the words of both parts are aligned before
 // either part is laid out, so f1's part waits until f2's is read. The parts
-// are held in fixed arrays; an entry beyond them is shown unmarked, as it
+// are held in one fixed buffer; an entry beyond it is shown unmarked, as it
 // is read.
 
-// The parts' text, f1's first, each sentence ended by its 0 (which the word
-// alignment takes for a blank between sentences).
+// The parts' sentences, f1's first, each as a byte that says whether a
+// blank line goes before it ('\n') or not (' '), its text and its 0. The
+// word alignment takes the bytes around a text for blanks between words.
 char held_text[max_marked_bytes];
 std::size_t held_bytes;
 std::int32_t held_words;  // in both parts
 
-struct held_sentence {
-  std::uint32_t offset;  // its text in held_text
-  std::int32_t word;     // the number of its first word in its part
-  int paragraph;         // 1 when a blank line goes before it
-};
-// Each part has at most every sentence of its file.
-held_sentence held[2 * max_sentences];
-int held_count;
-
 struct held_part {
-  int first;               // its first sentence in held
-  int count;               // its sentences
-  std::uint32_t offset;    // its text in held_text
-  std::uint32_t length;    // with each sentence's 0
+  std::size_t offset;  // its sentences in held_text
+  std::size_t length;
   std::int32_t words;
 };
 held_part held_parts[2];  // f1's part, f2's part
@@ -171,11 +161,12 @@ std::int32_t count_words(const char* text) {
 // the range's line when end_line is 1.
 void show_held_part(const held_part& part, const unsigned char* marked,
                     char mark, int end_line) {
-  for (int i = part.first; i < part.first + part.count; ++i) {
-    const held_sentence& s = held[i];
-    lay_out_range_sentence(held_text + s.offset, s.paragraph,
-                           marked != nullptr ? marked + s.word : nullptr,
-                           mark);
+  const unsigned char* next_flags = marked;
+  for (std::size_t at = part.offset; at < part.offset + part.length;) {
+    const char* text = held_text + at + 1;
+    lay_out_range_sentence(text, held_text[at] == '\n', next_flags, mark);
+    if (marked != nullptr) next_flags += count_words(text);
+    at += std::strlen(text) + 2;
   }
   if (end_line) layout_sentence(nullptr);
 }
@@ -188,12 +179,12 @@ void show_held_part(const held_part& part, const unsigned char* marked,
 int hold_range(int which, sentence_number first, sentence_number last) {
   pass_over_sentences(which, static_cast<sentence_number>(first - 1));
   held_part& part = held_parts[which];
-  part = held_part{held_count, 0, static_cast<std::uint32_t>(held_bytes), 0, 0};
+  part = held_part{held_bytes, 0, 0};
   while (listing[which].read_cursor < last) {
     int paragraph = read_range_sentence(which, first);
     const std::size_t length = std::strlen(sentence_buffer);
     const std::int32_t words = count_words(sentence_buffer);
-    if (held_bytes + length + 1 > max_marked_bytes ||
+    if (held_bytes + length + 2 > max_marked_bytes ||
         held_words + words > max_marked_words) {
       show_held_part(held_parts[0], nullptr, 0, which == 1);
       if (which == 1) {
@@ -204,13 +195,11 @@ int hold_range(int which, sentence_number first, sentence_number last) {
       print_rest_of_range(which, first, last);
       return 0;
     }
-    held[held_count++] = held_sentence{static_cast<std::uint32_t>(held_bytes),
-                                       part.words, paragraph};
-    std::memcpy(held_text + held_bytes, sentence_buffer, length + 1);
-    held_bytes += length + 1;
+    held_text[held_bytes] = paragraph ? '\n' : ' ';
+    std::memcpy(held_text + held_bytes + 1, sentence_buffer, length + 1);
+    held_bytes += length + 2;
     held_words += words;
-    ++part.count;
-    part.length += static_cast<std::uint32_t>(length + 1);
+    part.length += length + 2;
     part.words += words;
   }
   return 1;
@@ -223,7 +212,6 @@ void print_marked_parts(sentence_number first1, sentence_number last1,
                         sentence_number first2, sentence_number last2) {
   held_bytes = 0;
   held_words = 0;
-  held_count = 0;
   if (!hold_range(0, first1, last1)) {
     emit_text("To\n");
     print_sentence_range(1, first2, last2);
