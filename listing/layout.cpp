@@ -340,19 +340,21 @@ void end_sentence(const unsigned char* text, std::size_t length) {
 }  // namespace
 
 void layout_sentence(const char* sentence) {
-  // A marked stretch left open by the sentence before ends here; the rest
-  // is the same whether marks are shown or not.
-  if (open_mark != 0) {
-    end_stretch();
-    send_pending();
-  }
+  // A marked stretch left open by the sentence before ends with its line;
+  // an unmarked sentence never follows a marked one on a line, so that the
+  // rest is the same whether marks are shown or not, and costs the same.
   if (sentence == nullptr) {
     if (column > 0) {
+      if (open_mark != 0) {
+        end_stretch();
+        send_pending();
+      }
       emit_text("\n");
       column = 0;
     }
     return;
   }
+  assert(open_mark == 0);
 
   if (options.one_per_line) {
     send("  >", 3);

@@ -13,7 +13,10 @@ void layout_sentence(const char* sentence);
 // stretch between `mark` (mark_deleted or mark_inserted of
 // listing/output.h) and mark_end, the spaces between them included, across
 // sentences too; a line end ends it, and the next marked word starts it
-// again. The text is otherwise the same as layout_sentence's.
+// again. The text is otherwise the same as layout_sentence's. The line
+// that a marked sentence leaves open must be ended (layout_sentence with
+// null) before layout_sentence lays out a sentence; lay it out marked, with
+// no word marked, to go on with the line.
 void layout_marked_sentence(const char* sentence, const unsigned char* marked,
                             char mark);
 

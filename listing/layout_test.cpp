@@ -398,7 +398,7 @@ std::string readable_marks(const std::string& bytes) {
 
 struct marked_sentence {
   const char* text;
-  const char* flags;  // '1' for a marked word, one per word; null: unmarked
+  const char* flags;  // '1' for a marked word, one per word
 };
 
 // Lays out `sentences` from a fresh line, each with the flags it has, and
@@ -409,10 +409,6 @@ std::string lay_out_marked(const std::vector<marked_sentence>& sentences,
   options.one_per_line = one_per_line;
   stdout_capture capture;
   for (const auto& s : sentences) {
-    if (s.flags == nullptr) {
-      layout_sentence(s.text);
-      continue;
-    }
     std::vector<unsigned char> flags;
     for (const char* f = s.flags; *f != '\0'; ++f) flags.push_back(*f == '1');
     flags.push_back(0);  // a sentence without words still has an array
@@ -448,9 +444,6 @@ TEST(LayoutTest, MarkedWordsGoOutAsStretchesUpToALineEnd) {
       {"and ends before its unmarked first word",
        {{"Alpha one.", "01"}, {"Beta two.", "01"}}, mark_deleted, 0,
        "   Alpha [-one.]  Beta [-two.]\n"},
-      {"an unmarked sentence ends it too",
-       {{"Alpha one.", "01"}, {"Beta two.", nullptr}}, mark_deleted, 0,
-       "   Alpha [-one.]  Beta two.\n"},
       {"a sentence without words leaves it going",
        {{"Alpha one.", "01"}, {"", ""}, {"Beta two.", "10"}}, mark_deleted, 0,
        "   Alpha [-one.   Beta] two.\n"},
