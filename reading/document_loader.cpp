@@ -64,6 +64,14 @@ void print_file_line(const char* name, std::int16_t name_width,
   std::size_t padding = width > name_length ? width - name_length : 0;
   if (padding > max_padding) padding = max_padding;
   std::string padded = std::string(name) + std::string(padding, ' ');
+  // On the screen no byte of a name may move the cursor or start a control
+  // sequence; a file gets the name as it is. (The screen's own filter takes
+  // the rest, but it can't tell a name's line feed from a line end.)
+  if (console_mode) {
+    for (char& c : padded) {
+      if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    }
+  }
   int hour = changed.tm_hour;
   print_standard_output("   %s  %9lld  %2d-%02d-%02d  %2d:%02d%c\n",
                         padded.c_str(), static_cast<long long>(length),

@@ -482,6 +482,7 @@ TEST_F(ReliabilityTest, MemcheckFindsNoErrorAndNoLoss) {
     program_launch how = in_dir(c.arguments);
     // The arrays kept until exit are still reachable; only real losses
     // count as errors.
+    how.binary = KESTA_DYNAMIC_BINARY;  // memcheck can't follow a static one
     how.wrapper = {"valgrind", "--quiet", "--error-exitcode=99",
                    "--leak-check=full", "--show-leak-kinds=definite,possible",
                    "--errors-for-leak-kinds=definite,possible",
