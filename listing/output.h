@@ -23,12 +23,13 @@ constexpr char mark_end = 3;
 // shows colours (console_can_colour).
 int listing_marks_shown();
 
-// Pages one byte of listing text on the console; a mark changes the
-// colour, and the normal colour is back before every prompt and every line
-// feed, and set again after a prompt that came inside a marked stretch. Lines are counted as the
+// Pages one byte of listing text on the console. Lines are counted as the
 // screen shows them: on 80 columns or more (or a width unknown) a line's
 // 81st byte counts as a line end; on a narrower terminal a byte past the
 // last column starts a new row, so a line of exactly the width takes one.
+// A mark changes the colour; the normal colour is back before every prompt
+// and every line feed, and the stretch's colour is set again after a
+// prompt that came inside it.
 void pager_put(int c);
 
 // Shows `text` on the status line when it differs from what is shown; ""

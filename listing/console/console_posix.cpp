@@ -43,9 +43,10 @@ struct termios prompt_settings;  // the same, with Ctrl-C delivered as a key
 volatile sig_atomic_t settings_changed;  // 1 while ours are in force
 volatile sig_atomic_t catching_break;    // 1 while the prompt waits
 volatile sig_atomic_t current_attribute = normal_attribute;
-// The marks' colour, console_colour_normal for the terminal's own. Never 0
-// while the screen may show a colour: set before a colour is written, and
-// cleared only after the colour's end is.
+// The marks' colour, console_colour_normal for the terminal's own. Never
+// normal while the screen may show a colour, so that a handler that finds
+// it normal has nothing to put right: a colour is noted before it is
+// written, and its end only after it is written.
 volatile sig_atomic_t current_colour = console_colour_normal;
 volatile sig_atomic_t size_stale = 1;  // the window may have been resized
 volatile sig_atomic_t status_shown;    // 1 while a status line shows
@@ -59,7 +60,7 @@ int columns = 80;
 // C1 controls; the stream holds the pager's 0xC2 that may begin one.
 text_stream outside_text = {c1_two_bytes, 0};
 int stdout_is_the_terminal;  // console mode on a terminal, not /dev/null
-int colour_allowed;          // console_can_colour
+volatile sig_atomic_t colour_allowed;  // console_can_colour
 
 // Bytes already read from the terminal but not yet delivered: the naming
 // byte of a key's sequence, then a byte that followed an ESC.
@@ -175,12 +176,16 @@ void write_colour(int colour) {
 }
 
 // Normal video and the terminal's own colour, as the shell expects the
-// screen; the normal attribute's sequence ends a colour too. Safe in a
-// handler.
-void restore_screen() {
+// screen; the normal attribute's sequence ends a colour too. After a
+// signal that the terminal sent for a key (Ctrl-C, Ctrl-\, Ctrl-Z), which
+// throws away output not yet shown, the end of a colour may be lost with
+// it: then, where colours are shown, it is written whatever
+// current_colour says. Safe in a handler.
+void restore_screen(int after_signal) {
   if (current_attribute != normal_attribute) {
     write_attribute(normal_attribute);
-  } else if (current_colour != console_colour_normal) {
+  } else if (current_colour != console_colour_normal ||
+             (after_signal && colour_allowed)) {
     write_colour(console_colour_normal);
   }
 }
@@ -199,10 +204,11 @@ void restore_settings() {
   }
 }
 
-// Gives the terminal back as the user had it. Safe in a handler.
-void leave_terminal() {
+// Gives the terminal back as the user had it, at the end or (after_signal
+// 1) at a stop. Safe in a handler.
+void leave_terminal(int after_signal) {
   if (terminal < 0) return;
-  restore_screen();
+  restore_screen(after_signal);
   restore_settings();
 }
 
@@ -237,7 +243,7 @@ void set_default(int signal_number) {
 // shell's prompt. Safe in a handler: it reads only what the handlers may
 // read and writes with write(2) alone.
 void leave_screen_at_signal() {
-  restore_screen();
+  restore_screen(1);
   if (status_shown) write_all(terminal, "\r\033[K", 4);
 }
 
@@ -247,7 +253,7 @@ void install(int signal_number, void (*handler)(int));
 // SIGCONT handler puts ours in force again.
 void stop_by_signal(int signal_number) {
   int saved_errno = errno;
-  leave_terminal();
+  leave_terminal(1);
   set_default(signal_number);
   unblock(signal_number);
   raise(signal_number);
@@ -489,7 +495,7 @@ void console_open(int console_mode) {
 
 void console_close() {
   write_out_queued();
-  leave_terminal();
+  leave_terminal(0);
 }
 
 // Dies by the signal itself, so that the parent sees what the default
@@ -605,7 +611,7 @@ void console_set_colour(int colour) {
   write_out_queued();  // held back in the old colour
   if (colour != console_colour_normal) current_colour = colour;
   write_colour(colour);
-  current_colour = colour;
+  current_colour = colour;  // now also the normal one
 }
 
 // A terminal can't report the cell under the cursor; its own colours are

@@ -153,7 +153,7 @@ TEST(ColourChoiceTest, NoColorAndTermDecide) {
   }
 }
 
-enum colour_ending { closed, interrupted, stopped_and_closed };
+enum colour_ending { closed, interrupted, stopped_and_closed, flushed };
 
 // The child: the pseudo-terminal as its controlling terminal and, unless
 // stdout_elsewhere, as its standard output; the console opened in console
@@ -180,6 +180,13 @@ enum colour_ending { closed, interrupted, stopped_and_closed };
   console_open(1);
   console_set_colour(console_colour_deleted);
   for (char c : std::string("word")) console_put_text(c);
+  if (ending == flushed) {
+    // Ctrl-C as the terminal sends it: what was not yet shown is thrown
+    // away, the colour's end with it.
+    console_set_colour(console_colour_normal);
+    tcflush(1, TCOFLUSH);
+    raise(SIGINT);
+  }
   if (ending == interrupted) raise(SIGINT);
   // A session leader's group can't be stopped: the console gives the
   // terminal back, goes on at once and takes it again.
@@ -205,6 +212,8 @@ TEST(ConsolePosixTest, ColourOnlyOnItsTerminalAndGivenBackAtEveryEnd) {
        "\033[31m\033[39m"},
       {"stopped, going on, closed", "xterm", nullptr, 0, stopped_and_closed,
        0, "\033[31m\033[39m\033[31mword\033[39m"},
+      {"output thrown away by Ctrl-C", "xterm", nullptr, 0, flushed, SIGINT,
+       "\033[39m"},
       {"NO_COLOR", "xterm", "1", 0, closed, 0, "word"},
       {"NO_COLOR empty", "xterm", "", 0, closed, 0, "\033[31mword\033[39m"},
       {"TERM=dumb", "dumb", nullptr, 0, interrupted, SIGINT, ""},
@@ -225,20 +234,17 @@ TEST(ConsolePosixTest, ColourOnlyOnItsTerminalAndGivenBackAtEveryEnd) {
                    c.ending);
     }
     ASSERT_GT(child, 0);
-    std::string screen;
+    // Read only once the child has ended: its few bytes never fill the
+    // terminal, and what it throws away is not read before.
     int status = -1;
-    auto read_screen = [&] {
-      char block[256];
-      ssize_t n;
-      while ((n = read(master, block, sizeof block)) > 0) {
-        screen.append(block, static_cast<std::size_t>(n));
-      }
-    };
     EXPECT_TRUE(wait_until([&] {
-      read_screen();
       return waitpid(child, &status, WNOHANG) == child;
     }));
-    read_screen();
+    std::string screen;
+    char block[256];
+    for (ssize_t n; (n = read(master, block, sizeof block)) > 0;) {
+      screen.append(block, static_cast<std::size_t>(n));
+    }
     if (c.signal != 0) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal)
           << status;
