@@ -158,10 +158,11 @@ enum colour_ending { closed, interrupted, stopped_and_closed, flushed };
 // The child: the pseudo-terminal as its controlling terminal and, unless
 // stdout_elsewhere, as its standard output; the console opened in console
 // mode with TERM and NO_COLOR as given, a word in the deletion colour, and
-// then the run's end.
+// then the run's end. For `flushed` it tells `ready` when its output is
+// written and waits for a byte on `go` before it goes on.
 [[noreturn]] void run_coloured(const char* terminal_name, const char* term,
                                const char* no_color, int stdout_elsewhere,
-                               colour_ending ending) {
+                               colour_ending ending, int ready, int go) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -181,10 +182,11 @@ enum colour_ending { closed, interrupted, stopped_and_closed, flushed };
   console_set_colour(console_colour_deleted);
   for (char c : std::string("word")) console_put_text(c);
   if (ending == flushed) {
-    // Ctrl-C as the terminal sends it: what was not yet shown is thrown
-    // away, the colour's end with it.
+    // Ctrl-C as a terminal may send it: what was not yet shown is thrown
+    // away (by the test, here), the colour's end with it.
     console_set_colour(console_colour_normal);
-    tcflush(1, TCOFLUSH);
+    char byte = 0;
+    if (write(ready, "r", 1) != 1 || read(go, &byte, 1) != 1) _exit(2);
     raise(SIGINT);
   }
   if (ending == interrupted) raise(SIGINT);
@@ -226,14 +228,25 @@ TEST(ConsolePosixTest, ColourOnlyOnItsTerminalAndGivenBackAtEveryEnd) {
     ASSERT_EQ(0, openpty(&master, &slave, nullptr, nullptr, nullptr));
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     const std::string name = ttyname(slave);
+    int ready[2], go[2];
+    ASSERT_EQ(0, pipe(ready));
+    ASSERT_EQ(0, pipe(go));
     pid_t child = fork();
     if (child == 0) {
       close(master);
       close(slave);
       run_coloured(name.c_str(), c.term, c.no_color, c.stdout_elsewhere,
-                   c.ending);
+                   c.ending, ready[1], go[0]);
     }
     ASSERT_GT(child, 0);
+    close(ready[1]);
+    close(go[0]);
+    if (c.ending == flushed) {
+      char byte;
+      EXPECT_EQ(1, read(ready[0], &byte, 1));
+      EXPECT_EQ(0, tcflush(master, TCIFLUSH));
+      EXPECT_EQ(1, write(go[1], "g", 1));
+    }
     // Read only once the child has ended: its few bytes never fill the
     // terminal, and what it throws away is not read before.
     int status = -1;
@@ -252,8 +265,7 @@ TEST(ConsolePosixTest, ColourOnlyOnItsTerminalAndGivenBackAtEveryEnd) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     EXPECT_EQ(c.screen, screen);
-    close(master);
-    close(slave);
+    for (int fd : {master, slave, ready[0], go[1]}) close(fd);
   }
 }
 
