@@ -101,13 +101,14 @@ inline piece look_at(const unsigned char* at) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   const __m128i feeds = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
   const __m128i joins = _mm_or_si128(_mm_cmpeq_epi8(v, space), feeds);
-  // Bytes 0 to 32: the unsigned maximum with 32 leaves them at 32.
-  const __m128i blanks = _mm_cmpeq_epi8(_mm_max_epu8(v, space), space);
+  // Bytes 0 to 33, the blanks and '!' (33), in one test: the unsigned
+  // maximum with 33 leaves them at 33.
+  const __m128i bang = _mm_set1_epi8('!');
+  const __m128i blanks_or_bang = _mm_cmpeq_epi8(_mm_max_epu8(v, bang), bang);
   const __m128i odd = _mm_or_si128(
+      _mm_xor_si128(blanks_or_bang, joins),
       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')),
-                   _mm_cmpeq_epi8(v, _mm_set1_epi8('!'))),
-      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('?')),
-                   _mm_xor_si128(blanks, joins)));
+                   _mm_cmpeq_epi8(v, _mm_set1_epi8('?'))));
   return {_mm_xor_si128(v, _mm_and_si128(feeds, _mm_set1_epi8('\n' ^ ' '))),
           static_cast<unsigned>(_mm_movemask_epi8(joins)),
           static_cast<unsigned>(_mm_movemask_epi8(odd))};
@@ -219,7 +220,8 @@ inline int copy_plain_run(char* buffer, int stored, int limit,
                              &text_seen, &sum);
 #endif
     // Byte by byte up to the next mark or line feed; back to the blocks
-    // after a blank that is not stored as it stands.
+    // after a blank that is not stored as it stands, when text follows
+    // (before another blank they would stop at once).
     while (next < end) {
       unsigned b = *next;
       if (stop_bytes.stops[b]) break;
@@ -234,7 +236,7 @@ inline int copy_plain_run(char* buffer, int stored, int limit,
       blank_before = !text;
       text_seen = text ? b : text_seen;
 #if defined(__SSE2__)
-      if (!text && (b != ' ' || was_blank)) break;
+      if (!text && (b != ' ' || was_blank) && next < end && *next > 32) break;
 #else
       (void)was_blank;
 #endif

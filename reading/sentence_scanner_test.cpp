@@ -398,30 +398,39 @@ std::vector<sentence> sentences_by_the_rules(const std::string& bytes,
 
 TEST_F(SentenceScannerTest, GivesWhatTheRulesGiveByteByByte) {
   // Long stretches of plain text, broken now and then by each kind of byte
-  // that needs a rule of its own, at every position within 16 bytes.
-  static const char plain[] = "abcdefghij klmnopq RSTUVW xyz,;'\x80\xe9\xff";
+  // that needs a rule of its own, at every position within 16 bytes. The
+  // second kind of plain text has the neighbours of the bytes that need
+  // rules: ! and " and #, - and / beside the period, > and @ beside ?.
+  static const char* const plains[] = {
+      "abcdefghij klmnopq RSTUVW xyz,;'\x80\xe9\xff",
+      "abcd efg \"#-/>@\"# HIJ k-l/m>n@o\x7f\x80\xa0\xe9"};
   static const char odd[] = ".!?\n\r\t\x1a\x01  \n\n.e.g. Mr. A. 12. U.S.";
-  std::mt19937 random(2024);
-  for (int round = 0; round < 400; ++round) {
-    std::string input;
-    int length = static_cast<int>(random() % (round % 50 == 0 ? 40000 : 3000));
-    int oddness = 2 + static_cast<int>(random() % 60);
-    while (static_cast<int>(input.size()) < length) {
-      if (random() % oddness == 0) {
-        input += odd[random() % (sizeof odd - 1)];
-      } else {
-        input += plain[random() % (sizeof plain - 1)];
+  for (const char* plain : plains) {
+    const std::size_t plain_size = std::strlen(plain);
+    std::mt19937 random(2024);
+    for (int round = 0; round < 400; ++round) {
+      std::string input;
+      int length =
+          static_cast<int>(random() % (round % 50 == 0 ? 40000 : 3000));
+      int oddness = 2 + static_cast<int>(random() % 60);
+      while (static_cast<int>(input.size()) < length) {
+        if (random() % oddness == 0) {
+          input += odd[random() % (sizeof odd - 1)];
+        } else {
+          input += plain[random() % plain_size];
+        }
+        if (random() % 3000 == 0) input += std::string(random() % 2500, 'q');
       }
-      if (random() % 3000 == 0) input += std::string(random() % 2500, 'q');
-    }
-    int ignore = static_cast<int>(random() % 2);
-    SCOPED_TRACE(testing::Message() << "round " << round);
-    reset_sentence_scanner();
-    std::vector<sentence> got = scan(input, ignore);
-    std::vector<sentence> want = sentences_by_the_rules(input, ignore);
-    ASSERT_EQ(want.size(), got.size());
-    for (std::size_t i = 0; i < want.size(); ++i) {
-      ASSERT_EQ(want[i], got[i]) << "sentence " << i;
+      int ignore = static_cast<int>(random() % 2);
+      SCOPED_TRACE(testing::Message() << "plain " << (plain != plains[0])
+                                      << ", round " << round);
+      reset_sentence_scanner();
+      std::vector<sentence> got = scan(input, ignore);
+      std::vector<sentence> want = sentences_by_the_rules(input, ignore);
+      ASSERT_EQ(want.size(), got.size());
+      for (std::size_t i = 0; i < want.size(); ++i) {
+        ASSERT_EQ(want[i], got[i]) << "sentence " << i;
+      }
     }
   }
 }
