@@ -901,7 +901,8 @@ TEST_F(ReportTest, ChangedEntriesMarkTheWordsThatChanged) {
       {"one sentence to a line", "Alpha one.  Beta two.  Gamma three.\n",
        "Alpha one.  Beta too.  Gamma three.\n",
        {{1, 1, 1, 1}, {3, 3, 3, 3}, {4, 4, 3, 3}}, {0, 1, 0},
-       "\r\nChanged sentence 2\r\n  >Beta {-two.}\r\nTo\r\n  >Beta {+too.}\r\n"},
+       "\r\nChanged sentence 2\r\n  >Beta {-two.}\r\nTo\r\n"
+       "  >Beta {+too.}\r\n"},
       // Deleted, Inserted and Unchanged entries are as they are.
       {"other entries", five1, five2, five_runs, {1, 0, 0},
        "\r\nUnchanged sentence 1\r\n   Alpha one.\r\n"
@@ -1095,7 +1096,8 @@ TEST_F(ReportTest, MarksKeepALongestCommonSequenceOfWords) {
     SCOPED_TRACE(readable(marked));
     std::string uncoloured = marked;
     for (const char* change : {"<colour 0>", "<colour 1>", "<colour 2>"}) {
-      for (std::size_t at; (at = uncoloured.find(change)) != std::string::npos;) {
+      std::size_t at;
+      while ((at = uncoloured.find(change)) != std::string::npos) {
         uncoloured.erase(at, std::strlen(change));
       }
     }

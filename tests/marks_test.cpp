@@ -251,9 +251,11 @@ bool ends_inside_a_stretch(const std::string& screen, const std::string& tail,
   if (!ends_with(screen, tail)) return false;
   const std::string before = screen.substr(0, screen.size() - tail.size());
   const std::size_t set = before.rfind(colour);
-  return set != std::string::npos && before.find("\r\n", set) == std::string::npos &&
+  const std::size_t last_erased = before.rfind(erased);
+  return set != std::string::npos &&
+         before.find("\r\n", set) == std::string::npos &&
          before.find(normal, set) == std::string::npos &&
-         before.rfind(erased) < set;
+         (last_erased == std::string::npos || last_erased < set);
 }
 
 TEST_F(MarksTest, QuitInsideAStretchLeavesTheNormalColour) {
