@@ -22,6 +22,10 @@ constexpr int indentation = 3;
 // least the indentation.
 sentence_number column;
 
+// The mark whose stretch the current line is in, or 0: a marked sentence
+// that leaves its line open may leave it open for the next one.
+char open_mark;
+
 // Separators are the control bytes and the space; every other byte belongs to
 // a word, 127 and the bytes from 128 up included.
 inline std::uint64_t is_separator(unsigned char c) {
@@ -296,16 +300,61 @@ int lay_out_words(const char* sentence, std::size_t length,
   return col;
 }
 
+void end_stretch() {
+  if (open_mark == 0) return;
+  send(&mark_end, 1);
+  open_mark = 0;
+}
+
+// The start and the end of a marked sentence, as layout_sentence starts and
+// ends its own; it keeps copies of its own, as sharing these cost it some
+// 0.6% of a long listing's instructions.
+//
+// The start: the indentation, or the space that separates the sentence from
+// the one before it on the line.
+void start_sentence() {
+  if (options.one_per_line) {
+    send("  >", 3);
+    column = indentation;
+  } else if (column == 0) {
+    send("   ", 3);
+    column = indentation;
+  } else if (column < line_width) {
+    send(" ", 1);
+    ++column;
+  }
+}
+
+// The end: a text that ends in a mark leaves the line open for the next
+// sentence; so does an empty one.
+void end_sentence(const unsigned char* text, std::size_t length) {
+  const unsigned char last = length > 0 ? text[length - 1] : '.';
+  if (options.one_per_line || !(last == '.' || last == '?' || last == '!')) {
+    end_stretch();
+    send("\n", 1);
+    column = 0;
+  }
+  send_pending();
+}
+
 }  // namespace
 
 void layout_sentence(const char* sentence) {
+  // A marked stretch left open by the sentence before ends with its line;
+  // an unmarked sentence never follows a marked one on a line, so that the
+  // rest is the same whether marks are shown or not, and costs the same.
   if (sentence == nullptr) {
     if (column > 0) {
+      if (open_mark != 0) {
+        end_stretch();
+        send_pending();
+      }
       emit_text("\n");
       column = 0;
     }
     return;
   }
+  assert(open_mark == 0);
 
   if (options.one_per_line) {
     send("  >", 3);
@@ -343,4 +392,48 @@ void layout_sentence(const char* sentence) {
     column = 0;
   }
   send_pending();
+}
+
+// Word by word, by the plain rules, with the marks between the words: only
+// Changed entries on a terminal come here, and the fast paths above stay
+// the only users of their helpers.
+void layout_marked_sentence(const char* sentence, const unsigned char* marked,
+                            char mark) {
+  const auto* text = reinterpret_cast<const unsigned char*>(sentence);
+  // The word from begin to end, and the start of the next one.
+  std::size_t begin = 0, end = 0;
+  auto next_word = [&]() {
+    begin = end;
+    while (text[begin] != 0 && is_separator(text[begin])) ++begin;
+    end = begin;
+    while (text[end] != 0 && !is_separator(text[end])) ++end;
+    return end > begin;
+  };
+  int more = next_word();
+  // The space before the sentence belongs to a stretch that goes on into
+  // it (or past it, when it has no words), and to none otherwise.
+  if (more && !marked[0]) end_stretch();
+  start_sentence();
+  int col = column;
+  for (std::size_t w = 0; more; ++w, more = next_word()) {
+    const int word_length = static_cast<int>(end - begin);
+    if (col + word_length + 1 > line_width) {
+      end_stretch();
+      send("\n   ", 4);
+      col = indentation;
+    }
+    if (!marked[w]) end_stretch();
+    if (col != indentation) {
+      send(" ", 1);
+      ++col;
+    }
+    if (marked[w] && open_mark != mark) {
+      send(&mark, 1);
+      open_mark = mark;
+    }
+    send(sentence + begin, end - begin);
+    col += word_length;
+  }
+  column = static_cast<sentence_number>(col);
+  end_sentence(text, std::strlen(sentence));
 }

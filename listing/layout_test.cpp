@@ -376,4 +376,233 @@ TEST(LayoutTest, SingleSpacedSentencesSendWhatTheRulesSend) {
   }
 }
 
+// --- Marked words --------------------------------------------------------
+
+// The layout's bytes with its marks made readable: "[-" and "[+" begin a
+// deleted or an inserted stretch, "]" ends one; carriage returns dropped.
+std::string readable_marks(const std::string& bytes) {
+  std::string text;
+  for (char c : bytes) {
+    if (c == mark_deleted) {
+      text += "[-";
+    } else if (c == mark_inserted) {
+      text += "[+";
+    } else if (c == mark_end) {
+      text += "]";
+    } else if (c != '\r') {
+      text += c;
+    }
+  }
+  return text;
+}
+
+struct marked_sentence {
+  const char* text;
+  const char* flags;  // '1' for a marked word, one per word
+};
+
+// Lays out `sentences` from a fresh line, each with the flags it has, and
+// ends the line; returns the bytes, marks included.
+std::string lay_out_marked(const std::vector<marked_sentence>& sentences,
+                           char mark, int one_per_line = 0) {
+  layout_sentence(nullptr);
+  options.one_per_line = one_per_line;
+  stdout_capture capture;
+  for (const auto& s : sentences) {
+    std::vector<unsigned char> flags;
+    for (const char* f = s.flags; *f != '\0'; ++f) flags.push_back(*f == '1');
+    flags.push_back(0);  // a sentence without words still has an array
+    layout_marked_sentence(s.text, flags.data(), mark);
+  }
+  layout_sentence(nullptr);
+  options.one_per_line = 0;
+  return capture.finish();
+}
+
+TEST(LayoutTest, MarkedWordsGoOutAsStretchesUpToALineEnd) {
+  // 3 + 4 + 1 + 48 + 3 * 5 = 71 columns: a second copy on the line wraps
+  // after its first word.
+  const std::string w(48, 'w');
+  const std::string wide = "aaaa " + w + " bbbb cccc dddd.";
+  const struct {
+    const char* name;
+    std::vector<marked_sentence> sentences;
+    char mark;
+    int one_per_line;
+    std::string expected;
+  } cases[] = {
+      {"one word", {{"December, about 9 percent more.", "00100"}}, mark_deleted,
+       0, "   December, about [-9] percent more.\n"},
+      {"an inserted word", {{"December, about 11 percent more.", "00100"}},
+       mark_inserted, 0, "   December, about [+11] percent more.\n"},
+      {"words in a row are one stretch, their spaces in it",
+       {{"one two three four.", "0110"}}, mark_deleted, 0,
+       "   one [-two three] four.\n"},
+      {"a stretch goes on into the next sentence on the line",
+       {{"Alpha one.", "01"}, {"Beta two.", "10"}}, mark_deleted, 0,
+       "   Alpha [-one.  Beta] two.\n"},
+      {"and ends before its unmarked first word",
+       {{"Alpha one.", "01"}, {"Beta two.", "01"}}, mark_deleted, 0,
+       "   Alpha [-one.]  Beta [-two.]\n"},
+      {"a sentence without words leaves it going",
+       {{"Alpha one.", "01"}, {"", ""}, {"Beta two.", "10"}}, mark_deleted, 0,
+       "   Alpha [-one.   Beta] two.\n"},
+      {"a sentence that ends its line ends it",
+       {{"No mark", "11"}, {"Next.", "1"}}, mark_deleted, 0,
+       "   [-No mark]\n   [-Next.]\n"},
+      {"a wrap ends it, and the next marked word starts it again",
+       {{wide.c_str(), "11111"}, {wide.c_str(), "11111"}}, mark_deleted, 0,
+       "   [-" + wide + "  aaaa]\n   [-" + w + " bbbb cccc dddd.]\n"},
+      // The line ends with the space sent before the sentence, which its
+      // first word doesn't follow.
+      {"a first word that doesn't fit",
+       {{wide.c_str(), "00001"}, {w.c_str(), "1"}}, mark_inserted, 0,
+       "   aaaa " + w + " bbbb cccc [+dddd. ]\n   [+" + w + "]\n"},
+      {"each sentence on a line of its own",
+       {{"Alpha one.", "10"}, {"Beta two.", "01"}}, mark_inserted, 1,
+       "  >[+Alpha] one.\n  >Beta [+two.]\n"},
+      {"nothing marked", {{"Alpha one.", "00"}}, mark_deleted, 0,
+       "   Alpha one.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.expected,
+              readable_marks(lay_out_marked(c.sentences, c.mark,
+                                            c.one_per_line)));
+  }
+}
+
+// The words of a text by the layout's rule: runs of bytes 33 to 255.
+std::size_t count_words(const std::string& text) {
+  std::size_t words = 0;
+  bool in_word = false;
+  for (char c : text) {
+    bool word_byte = static_cast<unsigned char>(c) > 32;
+    if (word_byte && !in_word) ++words;
+    in_word = word_byte;
+  }
+  return words;
+}
+
+// The plain rule for marks, applied to the plain layout's `text` (without
+// carriage returns), whose words are the sentences' words in order, with
+// their flags in `flags`: on each line, every run of marked words goes
+// between `mark` and mark_end, the spaces between them included.
+std::string marked_by_the_rules(const std::string& text,
+                                const std::vector<unsigned char>& flags,
+                                char mark) {
+  std::string out;
+  std::size_t word = 0;
+  for (const std::string& line : lines_of(text)) {
+    out += line.substr(0, 3);  // the indentation, or "  >"
+    bool open = false;
+    std::size_t p = 3;
+    while (p < line.size()) {
+      std::size_t spaces = p;
+      while (p < line.size() && line[p] == ' ') ++p;
+      if (p == line.size()) {
+        if (open) out += mark_end;
+        open = false;
+        out += line.substr(spaces);
+        break;
+      }
+      std::size_t end = p;
+      while (end < line.size() && line[end] != ' ') ++end;
+      bool marked = flags.at(word++) != 0;
+      if (open && !marked) out += mark_end;
+      out += line.substr(spaces, p - spaces);
+      if (marked && !open) out += mark;
+      open = marked;
+      out += line.substr(p, end - p);
+      p = end;
+    }
+    if (open) out += mark_end;
+    out += '\n';
+  }
+  EXPECT_EQ(flags.size(), word) << "words lost";
+  return out;
+}
+
+// Where a stretch ends or begins among spaces shows nowhere (a colour of
+// the foreground alone): marks moved past the spaces next to them, ends to
+// the left and beginnings to the right.
+std::string with_marks_beside_words(std::string text) {
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+      if ((text[i] == ' ' && text[i + 1] == mark_end) ||
+          ((text[i] == mark_deleted || text[i] == mark_inserted) &&
+           text[i + 1] == ' ')) {
+        std::swap(text[i], text[i + 1]);
+        moved = true;
+      }
+    }
+  }
+  return text;
+}
+
+TEST(LayoutTest, MarkedLayoutIsThePlainOneWithItsStretchesMarked) {
+  static const char* const separators[] = {" ", " ", " ", " ", "\t", "  "};
+  std::mt19937 random(1331);
+  for (int round = 0; round < 400; ++round) {
+    const int one_per_line = round % 3 == 0;
+    const char mark = round % 2 ? mark_deleted : mark_inserted;
+    std::vector<std::string> texts;
+    std::vector<std::vector<unsigned char>> flags;
+    std::vector<unsigned char> all_flags;
+    const int count = 1 + static_cast<int>(random() % 8);
+    const int density = 1 + static_cast<int>(random() % 4);  // 1 in density
+    for (int s = 0; s < count; ++s) {
+      std::string text;
+      const int words = static_cast<int>(random() % 30);
+      for (int w = 0; w < words; ++w) {
+        if (w > 0) text += separators[random() % 6];
+        const int length = random() % 15 == 0
+                               ? 60 + static_cast<int>(random() % 40)
+                               : 1 + static_cast<int>(random() % 12);
+        for (int i = 0; i < length; ++i) {
+          text += static_cast<char>('a' + random() % 26);
+        }
+      }
+      static const char* const endings[] = {".", "?", " ", "", ","};
+      text += endings[random() % 5];
+      std::vector<unsigned char> f;
+      for (std::size_t w = 0; w < count_words(text); ++w) {
+        f.push_back(random() % density == 0);
+        all_flags.push_back(f.back());
+      }
+      f.push_back(0);
+      texts.push_back(text);
+      flags.push_back(f);
+    }
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    layout_sentence(nullptr);
+    options.one_per_line = one_per_line;
+    stdout_capture capture;
+    for (std::size_t s = 0; s < texts.size(); ++s) {
+      layout_marked_sentence(texts[s].c_str(), flags[s].data(), mark);
+    }
+    layout_sentence(nullptr);
+    options.one_per_line = 0;
+    std::string bytes = capture.finish();
+    std::string text;
+    for (char c : bytes) {
+      if (c != '\r') text += c;
+    }
+
+    std::vector<const char*> sentences;
+    for (const auto& t : texts) sentences.push_back(t.c_str());
+    const std::string plain = laid_out_by_the_rules(sentences, one_per_line);
+    std::string unmarked;
+    for (char c : text) {
+      if (c != mark_deleted && c != mark_inserted && c != mark_end) {
+        unmarked += c;
+      }
+    }
+    ASSERT_EQ(plain, unmarked);
+    ASSERT_EQ(readable_marks(marked_by_the_rules(plain, all_flags, mark)),
+              readable_marks(with_marks_beside_words(text)));
+  }
+}
+
 }  // namespace

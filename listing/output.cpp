@@ -33,6 +33,14 @@ int prompt_attribute = 0x70;
 std::int16_t line_count = start_count;  // line ends since the last prompt
 std::int16_t column;                     // bytes on the current screen line
 std::string last_status;
+// The colour of the marked stretch the listing is in, or the normal one.
+int stretch_colour = console_colour_normal;
+
+// The listing leaves a marked stretch: a line feed, the status line.
+void end_stretch() {
+  stretch_colour = console_colour_normal;
+  console_set_colour(console_colour_normal);
+}
 
 // The screen's height as the pager uses it: a page is rows - 1 line ends,
 // so that on the common 24-row terminal no line scrolls away unseen. Tiny
@@ -62,6 +70,9 @@ void write_prompt(const char* start) {
 // Shows the prompt, waits for its key and returns the line count it sets;
 // ESC and Ctrl-C end the run there.
 std::int16_t answer_prompt() {
+  // The prompt in its own colours; the stretch's colour comes back with
+  // the text after it.
+  console_set_colour(console_colour_normal);
   console_catch_break(1);
   write_prompt("\r\n");
   int key;
@@ -107,7 +118,17 @@ void emit_text(const char* text) {
   }
 }
 
+int listing_marks_shown() { return console_mode && console_can_colour(); }
+
 void pager_put(int c) {
+  if (c == mark_deleted || c == mark_inserted || c == mark_end) {
+    stretch_colour = c == mark_deleted    ? console_colour_deleted
+                     : c == mark_inserted ? console_colour_inserted
+                                          : console_colour_normal;
+    console_set_colour(stretch_colour);
+    return;
+  }
+  if (c == '\n' && stretch_colour != console_colour_normal) end_stretch();
   // Without a keyboard nobody could answer a prompt: the listing runs on.
   if (!console_has_terminal()) {
     put_on_screen(c);
@@ -146,12 +167,15 @@ void pager_put(int c) {
     column = column_after;
     // The prompt's own "\r\n" began the new line.
     if (c == '\n') return;
+    console_set_colour(stretch_colour);
   }
   put_on_screen(c);
 }
 
 void show_status(const char* text) {
   if (!console_has_terminal()) return;
+  // The status line is never in a mark's colour.
+  if (stretch_colour != console_colour_normal) end_stretch();
   // One row with the cursor after it, on any terminal.
   std::size_t width = status_width;
   int columns = console_columns();
@@ -177,4 +201,5 @@ void reset_output_channel() {
   column = 0;
   last_status.clear();
   console_status_shown(0);
+  stretch_colour = console_colour_normal;
 }

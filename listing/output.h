@@ -10,10 +10,26 @@ void set_up_console_attributes();
 // (a failed write ends the run with the output error).
 void emit_text(const char* text);
 
+// Marks in listing text: bytes that it never holds otherwise (the layout
+// sends words' bytes 33 to 255, its spaces and line feeds, the report its
+// headings), sent only while listing_marks_shown() is 1. The pager shows
+// the text after mark_deleted or mark_inserted in that mark's colour up to
+// mark_end or the next line feed; a mark takes no column and no line.
+constexpr char mark_deleted = 1;
+constexpr char mark_inserted = 2;
+constexpr char mark_end = 3;
+
+// 1 when listing text may carry marks: console mode on a terminal that
+// shows colours (console_can_colour).
+int listing_marks_shown();
+
 // Pages one byte of listing text on the console. Lines are counted as the
 // screen shows them: on 80 columns or more (or a width unknown) a line's
 // 81st byte counts as a line end; on a narrower terminal a byte past the
 // last column starts a new row, so a line of exactly the width takes one.
+// A mark changes the colour; the normal colour is back before every prompt
+// and every line feed, and the stretch's colour is set again after a
+// prompt that came inside it.
 void pager_put(int c);
 
 // Shows `text` on the status line when it differs from what is shown; ""

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <set>
 #include <string>
@@ -409,6 +410,127 @@ TEST_F(PagerTest, ControlBytesOfTheTextShowAsQuestionMarks) {
   EXPECT_EQ(shown + "\r\n" + shown + "\r\n" + shown + prompt_at(40) +
                 "\r<eol>z\r\n",
             fake_console_output());
+}
+
+// Marks as the layout sends them, around `text`.
+std::string deleted(const std::string& text) {
+  return mark_deleted + text + mark_end;
+}
+std::string inserted(const std::string& text) {
+  return mark_inserted + text + mark_end;
+}
+
+// The screen without its colour changes.
+std::string without_colours(std::string screen) {
+  for (const char* change : {"<colour 0>", "<colour 1>", "<colour 2>"}) {
+    for (std::size_t at; (at = screen.find(change)) != std::string::npos;) {
+      screen.erase(at, std::strlen(change));
+    }
+  }
+  return screen;
+}
+
+TEST_F(PagerTest, MarksChangeTheColourAndAreCountedNowhere) {
+  // Lines of 80 columns, each with marks: one line end apiece, the prompts
+  // where a listing without marks has them.
+  std::string text;
+  for (int k = 1; k <= 60; ++k) {
+    text += std::string(30, 'a') + deleted(std::string(20, 'b')) +
+            inserted(std::string(30, 'c')) + "\n";
+  }
+  std::string plain;
+  for (char c : text) {
+    if (c != mark_deleted && c != mark_inserted && c != mark_end) plain += c;
+  }
+  start();
+  fake_console_type("\r\r");
+  page(plain);
+  const std::string unmarked = fake_console_output();
+
+  start();
+  fake_console_allow_colour(1);
+  EXPECT_EQ(1, listing_marks_shown());
+  fake_console_type("\r\r");
+  page(text);
+  const std::string marked = fake_console_output();
+  EXPECT_EQ(unmarked, without_colours(marked));
+  EXPECT_EQ(0u, marked.find(std::string(30, 'a') + "<colour 1>" +
+                            std::string(20, 'b') + "<colour 0><colour 2>" +
+                            std::string(30, 'c') + "<colour 0>\r\n"))
+      << marked;
+
+  // Where colours can't be shown the marks are no text either.
+  start();
+  EXPECT_EQ(0, listing_marks_shown());
+  fake_console_type("\r\r");
+  page(text);
+  EXPECT_EQ(unmarked, fake_console_output());
+}
+
+TEST_F(PagerTest, LineFeedAndStatusLineEndAStretch) {
+  start();
+  fake_console_allow_colour(1);
+  page(mark_deleted + std::string("ab\ncd"));
+  show_status("Computing differences");
+  page(mark_inserted + std::string("ef"));
+  show_status("");
+  EXPECT_EQ("<colour 1>ab<colour 0>\r\ncd\r<eol>Computing differences\r"
+            "<colour 2>ef<colour 0>\r<eol>\r",
+            fake_console_output());
+}
+
+TEST_F(PagerTest, StretchThatAPromptInterruptsGoesOnInItsColour) {
+  // Line 21's 81st byte is the 21st line end: the prompt comes between its
+  // 80th and 81st bytes, inside the stretch.
+  const std::string long_line = std::string(70, 'a') +
+                                deleted(std::string(20, 'b')) + " end\n";
+  const std::string stretch = "<colour 0>" + erased_prompt + "<colour 1>";
+  start();
+  fake_console_allow_colour(1);
+  fake_console_type("\r");
+  page(listing(20) + long_line);
+  EXPECT_EQ(screen(20, {}) + std::string(70, 'a') + "<colour 1>" +
+                std::string(10, 'b') + stretch + std::string(10, 'b') +
+                "<colour 0> end\r\n",
+            fake_console_output());
+
+  // A key typed while the stretch is shown pauses it the same way.
+  start();
+  fake_console_allow_colour(1);
+  fake_console_type("x", 75);
+  fake_console_type("\r");
+  page(long_line);
+  EXPECT_EQ(std::string(70, 'a') + "<colour 1>" + std::string(10, 'b') +
+                stretch + std::string(10, 'b') + "<colour 0> end\r\n",
+            fake_console_output());
+}
+
+TEST_F(PagerTest, QuitInsideAStretchLeavesTheNormalColour) {
+  const std::string line = deleted(std::string(100, 'b')) + "\n";
+  const std::string shown = "<colour 1>" + std::string(80, 'b');
+  // ESC at the key check of the 81st byte: the console is given back in
+  // its own colour.
+  EXPECT_EXIT(
+      {
+        start();
+        fake_console_allow_colour(1);
+        fake_console_type("\033", 0);
+        emit_text(line.c_str());
+      },
+      testing::ExitedWithCode(0), exactly(shown + "<colour 0>"));
+  // ESC or Ctrl-C at a prompt there: the prompt already has it.
+  for (const char* key : {"\033", "\003"}) {
+    SCOPED_TRACE(static_cast<int>(key[0]));
+    EXPECT_EXIT(
+        {
+          start();
+          fake_console_allow_colour(1);
+          fake_console_type(key);
+          emit_text((listing(20) + line).c_str());
+        },
+        testing::ExitedWithCode(0),
+        exactly(screen(20, {}) + shown + "<colour 0>" + prompt + "\r\n"));
+  }
 }
 
 TEST_F(OutputChannelTest, RedirectedListingGoesUnpagedToStandardOutput) {

@@ -23,6 +23,7 @@
 #include "listing/console/console_fake.h"
 #include "listing/output.h"
 #include "listing/stdout_capture.h"
+#include "listing/word_diff.h"
 #include "reading/abbreviations.h"
 #include "reading/document_loader.h"
 #include "reading/sentence_scanner.h"
@@ -150,6 +151,20 @@ class ReportTest : public testing::Test {
     for (const auto& r : runs) report_match(r.a, r.b, r.c, r.d);
     close_listing_files();
     return capture.finish();
+  }
+
+  // The listing pass over `runs` in console mode, as the screen receives
+  // it, with colours or without. No terminal: no prompts, no status line.
+  std::string screen(const std::vector<match_run>& runs, int colours) {
+    console_mode = 1;
+    fake_console_reset("", 25, 0);
+    fake_console_allow_colour(colours);
+    reset_output_channel();
+    open_listing_files();
+    for (const auto& r : runs) report_match(r.a, r.b, r.c, r.d);
+    close_listing_files();
+    console_mode = 0;
+    return fake_console_output();
   }
 
   std::string directory_;
@@ -830,6 +845,315 @@ TEST_F(ReportTest, ListingTurnsF1IntoF2) {
       EXPECT_EQ(f2[i].text, rebuilt[i].text) << "sentence " << i + 1;
     }
   }
+}
+
+// --- Marks -----------------------------------------------------------------
+
+// A screen with its colour changes as the recording console writes them,
+// shorter: "{-" and "{+" for the deletion and insertion colours, "}" for
+// the normal one.
+std::string readable(const std::string& screen) {
+  std::string text;
+  for (std::size_t i = 0; i < screen.size(); ++i) {
+    if (screen.compare(i, 8, "<colour ") == 0 && i + 9 < screen.size()) {
+      char n = screen[i + 8];
+      text += n == '1' ? "{-" : n == '2' ? "{+" : "}";
+      i += 9;
+    } else {
+      text += screen[i];
+    }
+  }
+  return text;
+}
+
+TEST_F(ReportTest, ChangedEntriesMarkTheWordsThatChanged) {
+  static const struct {
+    const char* name;
+    const char* f1;
+    const char* f2;
+    std::vector<match_run> runs;
+    run_options given;
+    const char* expected;
+  } cases[] = {
+      {"one word replaced", "Alpha one.  It rose about 9 percent.\n",
+       "Alpha one.  It rose about 11 percent.\n",
+       {{1, 1, 1, 1}, {3, 3, 2, 2}}, {0, 0, 0},
+       "\r\nChanged sentence 2\r\n   It rose about {-9} percent.\r\n"
+       "To\r\n   It rose about {+11} percent.\r\n"},
+      // A kept word ends a stretch; the two parts' sentences are one
+      // sequence of words, paragraph breaks and all.
+      {"parts of several sentences",
+       "Alpha one.  Beta two.\n\nGamma three.  Omega end.\n",
+       "Alpha one.  Beta too.  Gamma three more.  Omega end.\n",
+       {{1, 1, 1, 1}, {4, 4, 4, 4}, {5, 5, 4, 4}}, {0, 0, 0},
+       "\r\nChanged sentences 2-3\r\n   Beta {-two.}\r\n\r\n"
+       "   Gamma {-three.}\r\nTo\r\n   Beta {+too.}  Gamma {+three more.}\r\n"},
+      {"nothing shared", "Old one.  Old two.\n", "New words.\n",
+       {{1, 1, 0, 0}, {3, 2, 2, 1}}, {0, 0, 0},
+       "\r\nChanged sentences 1-2\r\n   {-Old one.  Old two.}\r\nTo\r\n"
+       "   {+New words.}\r\n"},
+      // Cut otherwise, the same words: nothing to mark.
+      {"every word shared", "Alpha one.  Title\n\nBody text.\n",
+       "Alpha one.  Title Body text.\n",
+       {{1, 1, 1, 1}, {4, 3, 3, 2}}, {0, 0, 0},
+       "\r\nChanged sentences 2-3\r\n   Title\r\n\r\n   Body text.\r\nTo\r\n"
+       "   Title Body text.\r\n"},
+      {"one sentence to a line", "Alpha one.  Beta two.  Gamma three.\n",
+       "Alpha one.  Beta too.  Gamma three.\n",
+       {{1, 1, 1, 1}, {3, 3, 3, 3}, {4, 4, 3, 3}}, {0, 1, 0},
+       "\r\nChanged sentence 2\r\n  >Beta {-two.}\r\nTo\r\n"
+       "  >Beta {+too.}\r\n"},
+      // Deleted, Inserted and Unchanged entries are as they are.
+      {"other entries", five1, five2, five_runs, {1, 0, 0},
+       "\r\nUnchanged sentence 1\r\n   Alpha one.\r\n"
+       "\r\nDeleted sentence 2\r\n   Beta two.\r\n"
+       "\r\nUnchanged sentence 3\r\n   Gamma three.\r\n"
+       "\r\nInserted after sentence 3\r\n   New text here.\r\n"
+       "\r\nUnchanged sentence 4\r\n   Delta four.\r\n"
+       "\r\nChanged sentence 5\r\n   {-Epsilon five.}\r\nTo\r\n"
+       "   {+Zeta six.}\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    options = c.given;
+    load(c.f1, c.f2);
+    EXPECT_EQ(c.expected, readable(screen(c.runs, 1)));
+  }
+}
+
+// A part of `words` distinct words "wN" from `first` on, `step` apart,
+// cut into sentences of 300 words.
+std::string words_from(int first, int words, int step) {
+  std::string text;
+  for (int i = 0; i < words; ++i) {
+    text += "w" + std::to_string(first + i * step);
+    text += (i + 1) % 300 == 0 || i + 1 == words ? ".\n" : " ";
+  }
+  return text;
+}
+
+TEST_F(ReportTest, EntriesBeyondTheBoundsAreShownUnmarked) {
+  const std::string big(30000, 'x');  // a word of 1999 bytes a sentence
+  std::string half_limit;
+  for (int i = 0; i < 17; ++i) half_limit += big.substr(0, 1998) + ".\n";
+  static const struct {
+    const char* name;
+    std::string f1, f2;
+  } cases[] = {
+      {"f1's part alone past the bytes", half_limit + half_limit, "Other.\n"},
+      {"f2's part brings it past the bytes", half_limit, half_limit + "y.\n"},
+      {"past the words", words_from(0, 9000, 1), words_from(9000, 9000, 1)},
+      // The same words in reverse order: over a thousand edits of words
+      // both parts have.
+      {"past the edits", words_from(1, 900, 1), words_from(900, 900, -1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    load("Alpha one.\n" + c.f1, "Alpha one.\n" + c.f2);
+    std::vector<match_run> runs = {
+        {1, 1, 1, 1},
+        {static_cast<sentence_number>(n1 + 1),
+         static_cast<sentence_number>(n2 + 1), n1, n2}};
+    const std::string unmarked = screen(runs, 0);
+    ASSERT_NE(std::string::npos, unmarked.find("To\r\n"));
+    EXPECT_EQ(unmarked, screen(runs, 1));
+  }
+}
+
+using ReportMarksDeathTest = ReportTest;
+
+// A death test's pattern for what was written last: `text`, every byte as
+// it is.
+std::string ending(const std::string& text) {
+  std::string pattern;
+  for (char c : text) {
+    if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) {
+      pattern += '\\';
+    }
+    pattern += c;
+  }
+  return pattern + "$";
+}
+
+// While marks are shown, a Changed entry's f1 part waits for its f2 part:
+// an error found in the f2 part shows before it. Past the bounds, the parts
+// are shown as they are read: what was held first.
+TEST_F(ReportMarksDeathTest, ErrorInF2sPartShowsWhereTheEntryHasGot) {
+  const std::string long_sentence = std::string(1998, 'x') + ".\n";
+  std::string f1_past_bounds = "Alpha one.\n";
+  for (int i = 0; i < 40; ++i) f1_past_bounds += long_sentence;
+  f1_past_bounds += "Last of f1.\n";
+  static const struct {
+    const char* name;
+    std::string f1;
+    int colours;
+    std::string before_error;  // the screen ends with this, then the error
+  } cases[] = {
+      {"marks shown", "Alpha one.\nEpsilon five.\n", 1,
+       "\r\nChanged sentence 2\r\n"},
+      {"marks not shown", "Alpha one.\nEpsilon five.\n", 0,
+       "\r\nChanged sentence 2\r\n   Epsilon five.\r\nTo\r\n"},
+      {"f1's part past the bounds", f1_past_bounds, 1,
+       "   Last of f1.\r\nTo\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(c.f1, "Alpha one.\nZeta six.\n");
+    fingerprints2[2] ^= 1;  // "Zeta six." as if it had been read otherwise
+    const std::vector<match_run> runs = {
+        {1, 1, 1, 1},
+        {static_cast<sentence_number>(n1 + 1), 3, n1, 2}};
+    EXPECT_EXIT(screen(runs, c.colours), testing::ExitedWithCode(1),
+                ending(c.before_error + "\a\r\nError - file " + path_[1] +
+                       " changed during the comparison\r\n"));
+  }
+}
+
+// The words of a screen's text lines, each with the colour it shows in
+// (0 the normal one); a colour that changes inside a word fails.
+struct shown_word {
+  std::string text;
+  int colour;
+};
+std::vector<shown_word> shown_words(std::string lines) {
+  // The marker of -o is no word.
+  for (std::size_t at; (at = lines.find("  >")) != std::string::npos;) {
+    lines[at + 2] = ' ';
+  }
+  std::vector<shown_word> words;
+  int colour = 0;
+  bool in_word = false;
+  bool changed = false;  // a colour change right before this byte
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines.compare(i, 8, "<colour ") == 0) {
+      colour = lines[i + 8] - '0';
+      changed = true;
+      i += 9;
+      continue;
+    }
+    const char c = lines[i];
+    if (c == ' ' || c == '\r' || c == '\n') {
+      if (c == '\n') {
+        EXPECT_EQ(0, colour) << "a colour past a line end";
+      }
+      in_word = false;
+    } else {
+      if (!in_word) words.push_back({"", colour});
+      EXPECT_FALSE(in_word && changed) << "a colour changes inside a word";
+      words.back().text += c;
+      in_word = true;
+    }
+    changed = false;
+  }
+  return words;
+}
+
+std::size_t longest_common(const std::vector<std::string>& x,
+                           const std::vector<std::string>& y) {
+  std::vector<std::vector<std::size_t>> longest(
+      x.size() + 1, std::vector<std::size_t>(y.size() + 1, 0));
+  for (std::size_t i = x.size(); i-- > 0;) {
+    for (std::size_t j = y.size(); j-- > 0;) {
+      longest[i][j] = x[i] == y[j]
+                          ? longest[i + 1][j + 1] + 1
+                          : std::max(longest[i + 1][j], longest[i][j + 1]);
+    }
+  }
+  return longest[0][0];
+}
+
+// On random documents: the marked listing is the unmarked one with colours
+// added; in each Changed entry the f1 part's words that keep the normal
+// colour are, in order, those of the f2 part, a longest common sequence of
+// the two parts' words; and other entries show no colour.
+TEST_F(ReportTest, MarksKeepALongestCommonSequenceOfWords) {
+  std::mt19937 random(1313);
+  int marked_entries = 0;
+  for (int round = 0; round < 120; ++round) {
+    options.list_all = round % 2;
+    options.one_per_line = (round / 2) % 2;
+    std::vector<random_sentence> f1 = random_document(random);
+    // f1 with sentences dropped, replaced, and edited: a word put in
+    // before its last.
+    std::vector<random_sentence> f2;
+    for (const auto& s : f1) {
+      int choice = static_cast<int>(random() % 5);
+      if (choice == 0) continue;
+      if (choice == 1) {
+        for (const auto& t : random_document(random)) f2.push_back(t);
+        continue;
+      }
+      f2.push_back(s);
+      if (choice == 2) {
+        std::string& text = f2.back().text;
+        text.insert(text.rfind(' '), random() % 2 ? " harbour" : " new");
+      }
+    }
+    load(document_bytes(f1), document_bytes(f2));
+    const std::vector<match_run> runs = common_runs(f1, f2, random);
+    const std::string plain = screen(runs, 0);
+    const std::string marked = screen(runs, 1);
+    SCOPED_TRACE(readable(marked));
+    std::string uncoloured = marked;
+    for (const char* change : {"<colour 0>", "<colour 1>", "<colour 2>"}) {
+      std::size_t at;
+      while ((at = uncoloured.find(change)) != std::string::npos) {
+        uncoloured.erase(at, std::strlen(change));
+      }
+    }
+    ASSERT_EQ(plain, uncoloured);
+
+    // Entry by entry: each begins with a blank line and its heading, where
+    // a paragraph break's blank line is followed by text.
+    std::vector<std::string> entries;
+    for (std::size_t start = 0; start < marked.size();) {
+      std::size_t next = marked.find("\r\n\r\n", start + 2);
+      while (next != std::string::npos &&
+             marked.compare(next + 4, 3, "   ") == 0) {
+        next = marked.find("\r\n\r\n", next + 2);  // a paragraph break
+      }
+      if (next == std::string::npos) next = marked.size();
+      entries.push_back(marked.substr(start, next + 2 - start));
+      start = next + 2;
+    }
+    for (const std::string& entry : entries) {
+      if (entry.compare(0, 10, "\r\nChanged ") != 0) {
+        EXPECT_EQ(std::string::npos, entry.find("<colour")) << entry;
+        continue;
+      }
+      std::size_t heading_end = entry.find("\r\n", 2) + 2;
+      std::size_t to = entry.find("\r\nTo\r\n");
+      ASSERT_NE(std::string::npos, to) << entry;
+      std::vector<shown_word> old_words =
+          shown_words(entry.substr(heading_end, to + 2 - heading_end));
+      std::vector<shown_word> new_words = shown_words(entry.substr(to + 6));
+      std::vector<std::string> old_all, new_all, old_kept, new_kept;
+      for (const auto& w : old_words) {
+        EXPECT_TRUE(w.colour == 0 || w.colour == 1) << w.text;
+        old_all.push_back(w.text);
+        if (w.colour == 0) old_kept.push_back(w.text);
+      }
+      for (const auto& w : new_words) {
+        EXPECT_TRUE(w.colour == 0 || w.colour == 2) << w.text;
+        new_all.push_back(w.text);
+        if (w.colour == 0) new_kept.push_back(w.text);
+      }
+      // An alignment past its bounds leaves the entry unmarked.
+      std::string old_text, new_text;
+      for (const auto& w : old_all) old_text += w + " ";
+      for (const auto& w : new_all) new_text += w + " ";
+      word_marks marks;
+      if (!align_words(old_text.data(), old_text.size(), new_text.data(),
+                       new_text.size(), &marks)) {
+        EXPECT_EQ(std::string::npos, entry.find("<colour")) << entry;
+        continue;
+      }
+      ++marked_entries;
+      EXPECT_EQ(old_kept, new_kept);
+      EXPECT_EQ(longest_common(old_all, new_all), old_kept.size());
+    }
+  }
+  EXPECT_GT(marked_entries, 100);
 }
 
 }  // namespace

@@ -56,6 +56,12 @@ void pause_ms(int ms) { poll(nullptr, 0, ms); }
   } else if (options.output_fd >= 0) {
     dup2(options.output_fd, 1);
   }
+  setenv("TERM", "xterm", 1);
+  if (options.colours) {
+    unsetenv("NO_COLOR");
+  } else {
+    setenv("NO_COLOR", "1", 1);
+  }
   for (const std::string& setting : options.environment) {
     std::size_t equals = setting.find('=');
     if (equals == std::string::npos) _exit(126);

@@ -26,6 +26,10 @@ struct terminal_options {
   int columns = 80;
   std::string typed_ahead;  // keys typed before kesta starts
   int ignored_signal = 0;   // a signal kesta inherits as ignored
+  // The terminal is an xterm, whatever the test's own environment says,
+  // and kesta is asked for no colours (NO_COLOR=1) unless `colours` is
+  // true (NO_COLOR unset); `environment` is set after these.
+  bool colours = false;
   std::vector<std::string> environment;  // NAME=value, set for kesta
   // Run kesta as a job of a small job-control shell, so that Ctrl-Z can
   // stop it: a process group without such a parent can't be stopped.

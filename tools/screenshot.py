@@ -4,9 +4,11 @@
 # PNG, with its text beside it for those who can't see the picture.
 #
 #   python3 tools/screenshot.py build/kesta samples/report-draft1.txt \
-#       samples/report-draft2.txt --png docs/marked-listing.png \
-#       --text docs/marked-listing.txt
+#       samples/report-draft2.txt --rows 27 --png docs/marked-listing.png \
+#       --text docs/marked-listing.txt --marks
 #
+# With --marks the text shows the marks' colours as word diffs write them:
+# red text between [- and -], green text between {+ and +}.
 # Only this script needs Pillow and the DejaVu fonts (Debian: python3-pil,
 # fonts-dejavu-core); building and testing kesta don't.
 import argparse
@@ -107,9 +109,35 @@ class Screen:
                 self.put(c)
             i += 1
 
-    def text(self):
-        return "\n".join("".join(cell[0] for cell in row).rstrip()
-                         for row in self.cells).rstrip("\n") + "\n"
+    def text(self, marks=False):
+        """The screen's characters, row by row; with `marks`, text in red
+        between [- and -] and text in green between {+ and +}, as word
+        diffs write them, so that the colours can be read without colour."""
+        rows = [self.marked_row(row) if marks else
+                "".join(cell[0] for cell in row).rstrip()
+                for row in self.cells]
+        return "\n".join(rows).rstrip("\n") + "\n"
+
+    @staticmethod
+    def marked_row(row):
+        signs = {1: ("[-", "-]"), 2: ("{+", "+}")}
+        line, x = "", 0
+        while x < len(row):
+            fg = row[x][1]
+            end = x
+            while end < len(row) and row[end][1] == fg:
+                end += 1
+            text = "".join(cell[0] for cell in row[x:end])
+            if fg in signs and text.strip():
+                # Blanks at a stretch's ends lie outside it.
+                core = text.strip(" ")
+                lead = len(text) - len(text.lstrip(" "))
+                line += (text[:lead] + signs[fg][0] + core + signs[fg][1] +
+                         text[lead + len(core):])
+            else:
+                line += text
+            x = end
+        return line.rstrip()
 
 
 def run_on_terminal(argv, columns, rows, keys, env):
@@ -173,6 +201,8 @@ def main():
     parser.add_argument("--keys", default="", help="keys typed at the prompts")
     parser.add_argument("--png", help="where the picture goes")
     parser.add_argument("--text", help="where the screen's text goes")
+    parser.add_argument("--marks", action="store_true",
+                        help="in the text, red as [-...-] and green as {+...+}")
     parser.add_argument("--font", default="/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf")
     parser.add_argument("--font-size", type=int, default=16)
     args = parser.parse_args()
@@ -185,9 +215,9 @@ def main():
     screen.feed(received)
     if args.text:
         with open(args.text, "w") as f:
-            f.write(screen.text())
+            f.write(screen.text(args.marks))
     else:
-        sys.stdout.write(screen.text())
+        sys.stdout.write(screen.text(args.marks))
     if args.png:
         draw(screen, args.png, args.font, args.font_size)
 

@@ -82,6 +82,24 @@ void console_flush();
 // Blanks from the cursor to the end of its row; the cursor stays.
 void console_clear_eol();
 
+// Colours of marked words, the foreground alone, so that the terminal's
+// own background stays: a mark's colour, or the terminal's own (0).
+constexpr int console_colour_normal = 0;
+constexpr int console_colour_deleted = 1;   // red
+constexpr int console_colour_inserted = 2;  // green
+
+// 1 when words may be coloured: console mode on a terminal that is
+// standard output itself (not /dev/null, not another terminal), with the
+// environment variable NO_COLOR unset or empty and TERM set and not
+// "dumb". Decided once, by console_open.
+int console_can_colour();
+
+// Shows the text that follows in `colour`; nothing when colours can't be
+// shown. Every way the run ends (console_close, console_end_by_signal)
+// gives the terminal its own colour back, a stop by Ctrl-Z too until the
+// run goes on; console_set_attr also ends a colour.
+void console_set_colour(int colour);
+
 // Attribute byte: foreground bits 0-2, intensity bit 3, background bits 4-6,
 // blink bit 7. The normal attribute is 0x07 and shows in the terminal's own
 // colours; 0x70 shows as inverse video.

@@ -33,6 +33,8 @@ int attribute = 0x07;
 int recording_close;
 int catching;
 int status_shown;
+int colours;  // console_can_colour
+int colour;
 text_stream outside_text = {c1_two_bytes, 0};
 
 void record(const std::string& text) {
@@ -67,12 +69,16 @@ void fake_console_reset(const std::string& key_script, int rows,
   recording_close = 0;
   catching = 0;
   status_shown = 0;
+  colours = 0;
+  colour = console_colour_normal;
   outside_text = {c1_two_bytes, 0};
 }
 
 void fake_console_continue_when_asked() {
   keys.push_back({0, fake_key_when_asked, 1});
 }
+
+void fake_console_allow_colour(int on) { colours = on; }
 
 void fake_console_set_c1_form(int form) { outside_text.c1_form = form; }
 
@@ -91,6 +97,8 @@ void console_open(int) {}
 
 void console_close() {
   record_own("");
+  // As the terminal is given back: in its own colour.
+  console_set_colour(console_colour_normal);
   if (recording_close) record("<close>");
 }
 
@@ -146,6 +154,15 @@ void console_set_attr(int a) {
   char text[16];
   std::snprintf(text, sizeof text, "<attr %02X>", a & 0xFF);
   record_own(text);
+  colour = console_colour_normal;
+}
+
+int console_can_colour() { return colours; }
+
+void console_set_colour(int c) {
+  if (!colours || c == colour) return;
+  colour = c;
+  record_own("<colour " + std::to_string(c) + ">");
 }
 
 int console_get_attr() { return attribute; }

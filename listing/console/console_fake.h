@@ -6,12 +6,13 @@
 #include <string>
 
 // Everything written to the console since the last reset; attribute changes
-// are recorded as "<attr XX>" (two hex digits), clears as "<eol>".
+// are recorded as "<attr XX>" (two hex digits), colour changes as
+// "<colour N>", clears as "<eol>".
 const std::string& fake_console_output();
 
 // Starts afresh: no output, the keys of `keys` typed ahead (waiting from
 // the start), a screen of `rows` by `columns`, a keyboard when has_terminal
-// is 1, C1 controls in UTF-8's form, no status line shown.
+// is 1, C1 controls in UTF-8's form, no status line shown, no colours.
 void fake_console_reset(const std::string& keys = "", int rows = 25,
                         int has_terminal = 1, int columns = 80);
 
@@ -28,6 +29,9 @@ void fake_console_type(const std::string& keys,
 // a prompt that reaches it in its wait gets console_continued; elsewhere it
 // is no key and passes unseen.
 void fake_console_continue_when_asked();
+
+// Whether console_can_colour says 1, until the next reset.
+void fake_console_allow_colour(int on);
 
 // How the character set writes C1 controls (c1_two_bytes, c1_one_byte or
 // c1_no_form of listing/console/control_bytes.h), until the next reset.

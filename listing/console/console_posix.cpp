@@ -7,6 +7,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -18,6 +19,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "listing/console/colour_choice.h"
 #include "listing/console/control_bytes.h"
 #include "listing/console/formatted_text.h"
 
@@ -41,6 +43,11 @@ struct termios prompt_settings;  // the same, with Ctrl-C delivered as a key
 volatile sig_atomic_t settings_changed;  // 1 while ours are in force
 volatile sig_atomic_t catching_break;    // 1 while the prompt waits
 volatile sig_atomic_t current_attribute = normal_attribute;
+// The marks' colour, console_colour_normal for the terminal's own. Never
+// normal while the screen may show a colour, so that a handler that finds
+// it normal has nothing to put right: a colour is noted before it is
+// written, and its end only after it is written.
+volatile sig_atomic_t current_colour = console_colour_normal;
 volatile sig_atomic_t size_stale = 1;  // the window may have been resized
 volatile sig_atomic_t status_shown;    // 1 while a status line shows
 // 1 once the run went on after a stop while the prompt waited.
@@ -53,6 +60,7 @@ int columns = 80;
 // C1 controls; the stream holds the pager's 0xC2 that may begin one.
 text_stream outside_text = {c1_two_bytes, 0};
 int stdout_is_the_terminal;  // console mode on a terminal, not /dev/null
+volatile sig_atomic_t colour_allowed;  // console_can_colour
 
 // Bytes already read from the terminal but not yet delivered: the naming
 // byte of a key's sequence, then a byte that followed an ESC.
@@ -158,9 +166,28 @@ void write_attribute(int attribute) {
   write_all(terminal, sequence, attribute_sequence(attribute, sequence));
 }
 
-// Normal video, as the shell expects the screen. Safe in a handler.
-void restore_screen() {
-  if (current_attribute != normal_attribute) write_attribute(normal_attribute);
+// The foreground alone, SGR 39 for the terminal's own: a light terminal's
+// background stays, where an attribute would paint one. Five bytes each.
+const char* const colour_sequences[] = {"\033[39m", "\033[31m", "\033[32m"};
+
+// Safe in a handler.
+void write_colour(int colour) {
+  write_all(terminal, colour_sequences[colour], 5);
+}
+
+// Normal video and the terminal's own colour, as the shell expects the
+// screen; the normal attribute's sequence ends a colour too. After a
+// signal that the terminal sent for a key (Ctrl-C, Ctrl-\, Ctrl-Z), which
+// throws away output not yet shown, the end of a colour may be lost with
+// it: then, where colours are shown, it is written whatever
+// current_colour says. Safe in a handler.
+void restore_screen(int after_signal) {
+  if (current_attribute != normal_attribute) {
+    write_attribute(normal_attribute);
+  } else if (current_colour != console_colour_normal ||
+             (after_signal && colour_allowed)) {
+    write_colour(console_colour_normal);
+  }
 }
 
 // The user's settings back, if ours are in force. Safe in a handler.
@@ -177,14 +204,15 @@ void restore_settings() {
   }
 }
 
-// Gives the terminal back as the user had it. Safe in a handler.
-void leave_terminal() {
+// Gives the terminal back as the user had it, at the end or (after_signal
+// 1) at a stop. Safe in a handler.
+void leave_terminal(int after_signal) {
   if (terminal < 0) return;
-  restore_screen();
+  restore_screen(after_signal);
   restore_settings();
 }
 
-// Puts our settings (and a non-normal attribute) in force. In the
+// Puts our settings (and a non-normal attribute, a colour) in force. In the
 // background this would stop the process, so it waits for the SIGCONT of
 // the next `fg`. Safe in a handler.
 void enter_terminal() {
@@ -192,6 +220,7 @@ void enter_terminal() {
   set_settings(catching_break ? &prompt_settings : &paging_settings);
   settings_changed = 1;
   if (current_attribute != normal_attribute) write_attribute(current_attribute);
+  if (current_colour != console_colour_normal) write_colour(current_colour);
 }
 
 void unblock(int signal_number) {
@@ -214,7 +243,7 @@ void set_default(int signal_number) {
 // shell's prompt. Safe in a handler: it reads only what the handlers may
 // read and writes with write(2) alone.
 void leave_screen_at_signal() {
-  restore_screen();
+  restore_screen(1);
   if (status_shown) write_all(terminal, "\r\033[K", 4);
 }
 
@@ -224,7 +253,7 @@ void install(int signal_number, void (*handler)(int));
 // SIGCONT handler puts ours in force again.
 void stop_by_signal(int signal_number) {
   int saved_errno = errno;
-  leave_terminal();
+  leave_terminal(1);
   set_default(signal_number);
   unblock(signal_number);
   raise(signal_number);
@@ -414,6 +443,14 @@ int read_sequence(int introducer) {
   }
 }
 
+// 1 when descriptor fd is the controlling terminal, which `terminal` opened
+// as /dev/tty; /dev/tty itself carries a device number of its own, and
+// only the controlling terminal tells its session.
+int is_controlling_terminal(int fd) {
+  pid_t session = tcgetsid(fd);
+  return session >= 0 && session == tcgetsid(terminal);
+}
+
 }  // namespace
 
 int stdout_is_console() {
@@ -438,6 +475,8 @@ void console_open(int console_mode) {
   // and never read.
   if (!console_mode || tcgetattr(terminal, &saved_settings) != 0) return;
   keyboard = 1;
+  colour_allowed = stdout_is_the_terminal && is_controlling_terminal(1) &&
+                   colour_wanted(std::getenv("NO_COLOR"), std::getenv("TERM"));
   paging_settings = saved_settings;
   paging_settings.c_lflag &= ~(ICANON | ECHO | ECHONL | IEXTEN);
   paging_settings.c_iflag &= ~(ICRNL | INLCR | IGNCR);
@@ -456,7 +495,7 @@ void console_open(int console_mode) {
 
 void console_close() {
   write_out_queued();
-  leave_terminal();
+  leave_terminal(0);
 }
 
 // Dies by the signal itself, so that the parent sees what the default
@@ -561,6 +600,18 @@ void console_set_attr(int attribute) {
   if (terminal >= 0) write_out_queued();  // held back in the old attribute
   current_attribute = attribute;
   if (terminal >= 0) write_attribute(attribute);
+  // Every attribute's sequence starts from the terminal's own colours.
+  current_colour = console_colour_normal;
+}
+
+int console_can_colour() { return colour_allowed; }
+
+void console_set_colour(int colour) {
+  if (!colour_allowed || colour == current_colour) return;
+  write_out_queued();  // held back in the old colour
+  if (colour != console_colour_normal) current_colour = colour;
+  write_colour(colour);
+  current_colour = colour;  // now also the normal one
 }
 
 // A terminal can't report the cell under the cursor; its own colours are

@@ -1,11 +1,13 @@
 // listing/console/console_posix_test.cpp - the terminal console itself, run
 // in a child on a pseudo-terminal made here: what the terminal receives
 // when a signal comes while held-back console text is being written; and
-// the bytes of outside text that the console shows as "?".
+// the bytes of outside text that the console shows as "?"; and when words
+// are coloured and how every end of a run takes the colour back.
 #include "listing/console/console.h"
 
 #include <gtest/gtest.h>
 
+#include "listing/console/colour_choice.h"
 #include "listing/console/control_bytes.h"
 
 #include <chrono>
@@ -129,6 +131,142 @@ TEST(ConsolePosixTest, SignalWhileHeldTextIsWrittenLeavesItWrittenOnce) {
   close(master);
   close(slave);
   close(ready[0]);
+}
+
+TEST(ColourChoiceTest, NoColorAndTermDecide) {
+  static const struct {
+    const char* no_color;  // null: unset
+    const char* term;
+    int wanted;
+  } cases[] = {
+      {nullptr, "xterm", 1},        {nullptr, "xterm-256color", 1},
+      {nullptr, "linux", 1},        {"", "xterm", 1},  // set but empty
+      {"1", "xterm", 0},            {"0", "xterm", 0},  // any value counts
+      {nullptr, "dumb", 0},         {nullptr, nullptr, 0},
+      {nullptr, "", 0},             {"yes", "dumb", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << (c.no_color ? c.no_color : "(unset)") << " "
+                 << (c.term ? c.term : "(unset)"));
+    EXPECT_EQ(c.wanted, colour_wanted(c.no_color, c.term));
+  }
+}
+
+enum colour_ending { closed, interrupted, stopped_and_closed, flushed };
+
+// The child: the pseudo-terminal as its controlling terminal and, unless
+// stdout_elsewhere, as its standard output; the console opened in console
+// mode with TERM and NO_COLOR as given, a word in the deletion colour, and
+// then the run's end. For `flushed` it tells `ready` when its output is
+// written and waits for a byte on `go` before it goes on.
+[[noreturn]] void run_coloured(const char* terminal_name, const char* term,
+                               const char* no_color, int stdout_elsewhere,
+                               colour_ending ending, int ready, int go) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int s : {SIGINT, SIGTSTP, SIGCONT}) std::signal(s, SIG_DFL);
+  setsid();
+  int fd = open(terminal_name, O_RDWR);
+  if (fd < 0) _exit(2);
+  if (stdout_elsewhere) fd = open("/dev/null", O_WRONLY);
+  dup2(fd, 1);
+  setenv("TERM", term, 1);
+  if (no_color != nullptr) {
+    setenv("NO_COLOR", no_color, 1);
+  } else {
+    unsetenv("NO_COLOR");
+  }
+  console_open(1);
+  console_set_colour(console_colour_deleted);
+  for (char c : std::string("word")) console_put_text(c);
+  if (ending == flushed) {
+    // Ctrl-C as a terminal may send it: what was not yet shown is thrown
+    // away (by the test, here), the colour's end with it.
+    console_set_colour(console_colour_normal);
+    char byte = 0;
+    if (write(ready, "r", 1) != 1 || read(go, &byte, 1) != 1) _exit(2);
+    raise(SIGINT);
+  }
+  if (ending == interrupted) raise(SIGINT);
+  // A session leader's group can't be stopped: the console gives the
+  // terminal back, goes on at once and takes it again.
+  if (ending == stopped_and_closed) raise(SIGTSTP);
+  console_close();
+  _exit(0);
+}
+
+TEST(ConsolePosixTest, ColourOnlyOnItsTerminalAndGivenBackAtEveryEnd) {
+  static const struct {
+    const char* name;
+    const char* term;
+    const char* no_color;
+    int stdout_elsewhere;
+    colour_ending ending;
+    int signal;  // that the child ends by, or 0 for exit code 0
+    std::string screen;
+  } cases[] = {
+      {"closed", "xterm", nullptr, 0, closed, 0,
+       "\033[31mword\033[39m"},
+      // What was held back is dropped; the colour is not left on.
+      {"interrupted", "xterm", nullptr, 0, interrupted, SIGINT,
+       "\033[31m\033[39m"},
+      {"stopped, going on, closed", "xterm", nullptr, 0, stopped_and_closed,
+       0, "\033[31m\033[39m\033[31mword\033[39m"},
+      {"output thrown away by Ctrl-C", "xterm", nullptr, 0, flushed, SIGINT,
+       "\033[39m"},
+      {"NO_COLOR", "xterm", "1", 0, closed, 0, "word"},
+      {"NO_COLOR empty", "xterm", "", 0, closed, 0, "\033[31mword\033[39m"},
+      {"TERM=dumb", "dumb", nullptr, 0, interrupted, SIGINT, ""},
+      {"standard output not the terminal", "xterm", nullptr, 1, closed, 0,
+       "word"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int master, slave;
+    ASSERT_EQ(0, openpty(&master, &slave, nullptr, nullptr, nullptr));
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    const std::string name = ttyname(slave);
+    int ready[2], go[2];
+    ASSERT_EQ(0, pipe(ready));
+    ASSERT_EQ(0, pipe(go));
+    pid_t child = fork();
+    if (child == 0) {
+      close(master);
+      close(slave);
+      run_coloured(name.c_str(), c.term, c.no_color, c.stdout_elsewhere,
+                   c.ending, ready[1], go[0]);
+    }
+    ASSERT_GT(child, 0);
+    close(ready[1]);
+    close(go[0]);
+    if (c.ending == flushed) {
+      char byte;
+      EXPECT_EQ(1, read(ready[0], &byte, 1));
+      EXPECT_EQ(0, tcflush(master, TCIFLUSH));
+      EXPECT_EQ(1, write(go[1], "g", 1));
+    }
+    // Read only once the child has ended: its few bytes never fill the
+    // terminal, and what it throws away is not read before.
+    int status = -1;
+    EXPECT_TRUE(wait_until([&] {
+      return waitpid(child, &status, WNOHANG) == child;
+    }));
+    std::string screen;
+    char block[256];
+    for (ssize_t n; (n = read(master, block, sizeof block)) > 0;) {
+      screen.append(block, static_cast<std::size_t>(n));
+    }
+    if (c.signal != 0) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal)
+          << status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(c.screen, screen);
+    for (int fd : {master, slave, ready[0], go[1]}) close(fd);
+  }
 }
 
 // The character sets as nl_langinfo(CODESET) names them.

@@ -1,0 +1,16 @@
+// listing/console/colour_choice.h - whether the user's environment lets the
+// console colour words. Shared by the consoles; touches no terminal itself.
+#ifndef LISTING_CONSOLE_COLOUR_CHOICE_H_
+#define LISTING_CONSOLE_COLOUR_CHOICE_H_
+
+#include <cstring>
+
+// The values of NO_COLOR and TERM (null when unset). A NO_COLOR that is set
+// and not empty turns colours off, as the common convention has it; so
+// does a terminal that names itself "dumb", or none named at all.
+inline int colour_wanted(const char* no_color, const char* term) {
+  if (no_color != nullptr && no_color[0] != '\0') return 0;
+  return term != nullptr && term[0] != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+#endif  // LISTING_CONSOLE_COLOUR_CHOICE_H_
