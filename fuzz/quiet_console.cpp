@@ -62,6 +62,8 @@ void console_make_safe_for_stdout(char*, std::size_t) {}
 
 void console_flush() {}
 void console_clear_eol() {}
+int console_can_colour() { return 0; }
+void console_set_colour(int) {}
 void console_set_attr(int) {}
 int console_get_attr() { return 0x07; }
 int console_getkey() { return 27; }
