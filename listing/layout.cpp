@@ -306,13 +306,12 @@ void end_stretch() {
   open_mark = 0;
 }
 
-// The start and the end of a marked sentence, as layout_sentence starts and
-// ends its own; it keeps copies of its own, as sharing these cost it some
-// 0.6% of a long listing's instructions.
+// The start and the end of a sentence. The start is inlined: as a call it
+// cost the unmarked layout some 0.6% of a long listing's instructions.
 //
 // The start: the indentation, or the space that separates the sentence from
 // the one before it on the line.
-void start_sentence() {
+inline __attribute__((always_inline)) void start_sentence() {
   if (options.one_per_line) {
     send("  >", 3);
     column = indentation;
@@ -355,17 +354,7 @@ void layout_sentence(const char* sentence) {
     return;
   }
   assert(open_mark == 0);
-
-  if (options.one_per_line) {
-    send("  >", 3);
-    column = indentation;
-  } else if (column == 0) {
-    send("   ", 3);
-    column = indentation;
-  } else if (column < line_width) {
-    send(" ", 1);
-    ++column;
-  }
+  start_sentence();
 
   const auto* text = reinterpret_cast<const unsigned char*>(sentence);
   const std::size_t length = std::strlen(sentence);
