@@ -177,23 +177,26 @@ const char* const five2 =
     "Alpha one.  Gamma three.  New text here.  Delta four.  Zeta six.\n";
 const std::vector<match_run> five_runs = {
     {1, 1, 1, 1}, {3, 2, 3, 2}, {4, 4, 4, 4}, {6, 6, 5, 5}};
+// The listing of five1 against five2 by five_runs.
+std::string five_listing() {
+  return as_file_bytes("\n"
+                       "Deleted sentence 2\n"
+                       "   Beta two.\n"
+                       "\n"
+                       "Inserted after sentence 3\n"
+                       "   New text here.\n"
+                       "\n"
+                       "Changed sentence 5\n"
+                       "   Epsilon five.\n"
+                       "To\n"
+                       "   Zeta six.\n");
+}
 
 TEST_F(ReportTest, ListsTheGapsBetweenRuns) {
   load(five1, five2);
   ASSERT_EQ(5, n1);
   ASSERT_EQ(5, n2);
-  EXPECT_EQ(as_file_bytes("\n"
-                          "Deleted sentence 2\n"
-                          "   Beta two.\n"
-                          "\n"
-                          "Inserted after sentence 3\n"
-                          "   New text here.\n"
-                          "\n"
-                          "Changed sentence 5\n"
-                          "   Epsilon five.\n"
-                          "To\n"
-                          "   Zeta six.\n"),
-            report(five_runs));
+  EXPECT_EQ(five_listing(), report(five_runs));
 }
 
 TEST_F(ReportTest, ListAllAddsTheUnchangedRuns) {
@@ -414,18 +417,7 @@ TEST_F(ReportDeathTest, FingerprintsThatDontMatchTheFile) {
 TEST_F(ReportDeathTest, PassesOverUnlistedSentencesUnreadWhereItSeeks) {
   load(five1, five2);
   fingerprints2[4] ^= 1;  // "Delta four.", which no entry lists
-  EXPECT_EQ(as_file_bytes("\n"
-                          "Deleted sentence 2\n"
-                          "   Beta two.\n"
-                          "\n"
-                          "Inserted after sentence 3\n"
-                          "   New text here.\n"
-                          "\n"
-                          "Changed sentence 5\n"
-                          "   Epsilon five.\n"
-                          "To\n"
-                          "   Zeta six.\n"),
-            report(five_runs));
+  EXPECT_EQ(five_listing(), report(five_runs));
 
   zero_length_document read1(five1), read2(five2);
   load_files(read1.path(), read2.path());
