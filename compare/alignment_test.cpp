@@ -12,7 +12,7 @@
 #include "compare/match_recorder.h"
 #include "compare/middle_snake.h"
 #include "compare/test_documents.h"
-#include "listing/console/console_fake.h"
+#include "screen/console/console_fake.h"
 
 namespace {
 

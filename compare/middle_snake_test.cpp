@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "compare/test_documents.h"
-#include "listing/console/console_fake.h"
+#include "screen/console/console_fake.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "listing/console/console.h"
+#include "screen/console/console.h"
 #include "run/run_state.h"
 
 // Counts units of work and calls poll_break on every period-th.

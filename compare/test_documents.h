@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "compare/middle_snake.h"
-#include "listing/console/console_fake.h"
+#include "screen/console/console_fake.h"
 #include "run/run_state.h"
 
 class test_documents {

@@ -8,8 +8,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "listing/console/console.h"
-#include "listing/console/formatted_text.h"
+#include "screen/console/console.h"
+#include "screen/console/formatted_text.h"
 
 namespace {
 std::string shown;  // console text since the last line end

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "listing/output.h"
+#include "screen/pager.h"
 #include "run/run_state.h"
 
 namespace {

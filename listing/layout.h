@@ -11,7 +11,7 @@ void layout_sentence(const char* sentence);
 // order of the text; a word is a maximal run of bytes 33 to 255) is marked
 // when marked[i] is 1. A run of marked words on one line goes out as one
 // stretch between `mark` (mark_deleted or mark_inserted of
-// listing/output.h) and mark_end, the spaces between them included, across
+// screen/pager.h) and mark_end, the spaces between them included, across
 // sentences too; a line end ends it, and the next marked word starts it
 // again. The text is otherwise the same as layout_sentence's. The line
 // that a marked sentence leaves open must be ended (layout_sentence with

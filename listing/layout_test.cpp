@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "listing/output.h"
-#include "listing/stdout_capture.h"
+#include "screen/pager.h"
+#include "screen/stdout_capture.h"
 #include "run/run_state.h"
 
 namespace {

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "listing/layout.h"
-#include "listing/output.h"
+#include "screen/pager.h"
+#include "screen/status_line.h"
 #include "listing/word_diff.h"
 #include "reading/document_loader.h"
 #include "reading/input_file.h"

@@ -20,9 +20,10 @@
 #include <vector>
 
 #include "compare/match_run.h"
-#include "listing/console/console_fake.h"
-#include "listing/output.h"
-#include "listing/stdout_capture.h"
+#include "screen/console/console_fake.h"
+#include "screen/pager.h"
+#include "screen/status_line.h"
+#include "screen/stdout_capture.h"
 #include "listing/word_diff.h"
 #include "reading/abbreviations.h"
 #include "reading/document_loader.h"

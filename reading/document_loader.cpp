@@ -9,8 +9,8 @@
 #include <string>
 
 #include "compare/poll_schedule.h"
-#include "listing/output.h"
-#include "listing/standard_output.h"
+#include "screen/status_line.h"
+#include "screen/standard_output.h"
 #include "reading/fingerprint_blocks.h"
 #include "reading/input_file.h"
 #include "reading/sentence_scanner.h"

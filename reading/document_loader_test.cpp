@@ -19,8 +19,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "listing/console/console_fake.h"
-#include "listing/standard_output.h"
+#include "screen/console/console_fake.h"
+#include "screen/standard_output.h"
 #include "reading/abbreviations.h"
 #include "reading/input_file.h"
 #include "reading/sentence_scanner.h"

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "listing/console/console.h"
-#include "listing/standard_output.h"
+#include "screen/console/console.h"
+#include "screen/standard_output.h"
 
 void end_run(int exit_code) {
   write_out_standard_output();

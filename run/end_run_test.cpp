@@ -6,10 +6,10 @@
 
 #include <unistd.h>
 
-#include "listing/console/console.h"
-#include "listing/console/console_fake.h"
-#include "listing/standard_output.h"
-#include "listing/stdout_capture.h"
+#include "screen/console/console.h"
+#include "screen/console/console_fake.h"
+#include "screen/standard_output.h"
+#include "screen/stdout_capture.h"
 
 namespace {
 

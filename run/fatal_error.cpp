@@ -2,9 +2,9 @@
 // a failing output can never lead back here.
 #include "run/fatal_error.h"
 
-#include "listing/console/console.h"
-#include "listing/output.h"
-#include "listing/standard_output.h"
+#include "screen/console/console.h"
+#include "screen/status_line.h"
+#include "screen/standard_output.h"
 #include "run/end_run.h"
 #include "run/help.h"
 #include "run/run_state.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "listing/console/console.h"
+#include "screen/console/console.h"
 
 const char banner[] =
     "KESTA version 1.2 - sentence-by-sentence document comparison";

@@ -10,10 +10,11 @@
 #include <string>
 
 #include "compare/alignment.h"
-#include "listing/console/console.h"
-#include "listing/output.h"
+#include "screen/console/console.h"
+#include "screen/pager.h"
+#include "screen/status_line.h"
 #include "listing/report.h"
-#include "listing/standard_output.h"
+#include "screen/standard_output.h"
 #include "reading/abbreviations.h"
 #include "reading/document_loader.h"
 #include "run/end_run.h"

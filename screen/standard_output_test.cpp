@@ -1,6 +1,6 @@
-// listing/standard_output_test.cpp - what reaches descriptor 1, write by
+// screen/standard_output_test.cpp - what reaches descriptor 1, write by
 // write: line ends as 13 10, and blocks cut where they always were.
-#include "listing/standard_output.h"
+#include "screen/standard_output.h"
 
 #include <gtest/gtest.h>
 

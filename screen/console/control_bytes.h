@@ -1,9 +1,9 @@
-// listing/console/control_bytes.h - the bytes of text from outside the
+// screen/console/control_bytes.h - the bytes of text from outside the
 // program (documents, file names, arguments) that a terminal could take for
 // control functions, shown as "?" instead, one for one, so that no count and
 // no column changes. Shared by the consoles; touches no terminal itself.
-#ifndef LISTING_CONSOLE_CONTROL_BYTES_H_
-#define LISTING_CONSOLE_CONTROL_BYTES_H_
+#ifndef SCREEN_CONSOLE_CONTROL_BYTES_H_
+#define SCREEN_CONSOLE_CONTROL_BYTES_H_
 
 #include <cstddef>
 
@@ -108,4 +108,4 @@ inline int release_held_byte(text_stream* stream, char* out) {
   return 1;
 }
 
-#endif  // LISTING_CONSOLE_CONTROL_BYTES_H_
+#endif  // SCREEN_CONSOLE_CONTROL_BYTES_H_

@@ -1,8 +1,8 @@
-// listing/console/formatted_text.h - printf-style formatting for the
+// screen/console/formatted_text.h - printf-style formatting for the
 // consoles and standard output: on the stack when the text is short, on the
 // heap when it is not, so that no text is ever cut.
-#ifndef LISTING_CONSOLE_FORMATTED_TEXT_H_
-#define LISTING_CONSOLE_FORMATTED_TEXT_H_
+#ifndef SCREEN_CONSOLE_FORMATTED_TEXT_H_
+#define SCREEN_CONSOLE_FORMATTED_TEXT_H_
 
 #include <cstdarg>
 #include <cstddef>
@@ -41,4 +41,4 @@ class formatted_text {
   int length_;
 };
 
-#endif  // LISTING_CONSOLE_FORMATTED_TEXT_H_
+#endif  // SCREEN_CONSOLE_FORMATTED_TEXT_H_

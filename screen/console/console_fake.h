@@ -1,6 +1,6 @@
-// listing/console/console_fake.h - test controls of the recording console.
-#ifndef LISTING_CONSOLE_CONSOLE_FAKE_H_
-#define LISTING_CONSOLE_CONSOLE_FAKE_H_
+// screen/console/console_fake.h - test controls of the recording console.
+#ifndef SCREEN_CONSOLE_CONSOLE_FAKE_H_
+#define SCREEN_CONSOLE_CONSOLE_FAKE_H_
 
 #include <cstddef>
 #include <string>
@@ -34,7 +34,7 @@ void fake_console_continue_when_asked();
 void fake_console_allow_colour(int on);
 
 // How the character set writes C1 controls (c1_two_bytes, c1_one_byte or
-// c1_no_form of listing/console/control_bytes.h), until the next reset.
+// c1_no_form of screen/console/control_bytes.h), until the next reset.
 void fake_console_set_c1_form(int form);
 
 // 1 while a status line shows, as console_status_shown was last told.
@@ -48,4 +48,4 @@ void fake_console_record_close();
 // Number of poll_break calls since the last reset.
 int fake_console_polls();
 
-#endif  // LISTING_CONSOLE_CONSOLE_FAKE_H_
+#endif  // SCREEN_CONSOLE_CONSOLE_FAKE_H_

@@ -1,6 +1,7 @@
-// listing/output_test.cpp - the pager and the status line on the recording
+// screen/pager_test.cpp - the pager and the status line on the recording
 // console: keys typed at chosen moments, the screen's bytes compared.
-#include "listing/output.h"
+#include "screen/pager.h"
+#include "screen/status_line.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "listing/console/console.h"
-#include "listing/console/console_fake.h"
-#include "listing/console/control_bytes.h"
-#include "listing/stdout_capture.h"
+#include "screen/console/console.h"
+#include "screen/console/console_fake.h"
+#include "screen/console/control_bytes.h"
+#include "screen/stdout_capture.h"
 #include "run/run_state.h"
 
 namespace {

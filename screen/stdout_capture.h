@@ -1,14 +1,14 @@
-// listing/stdout_capture.h - for unit tests: catches what the listing writes
+// screen/stdout_capture.h - for unit tests: catches what the listing writes
 // to standard output in a temporary file and hands the bytes back.
-#ifndef LISTING_STDOUT_CAPTURE_H_
-#define LISTING_STDOUT_CAPTURE_H_
+#ifndef SCREEN_STDOUT_CAPTURE_H_
+#define SCREEN_STDOUT_CAPTURE_H_
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 
-#include "listing/standard_output.h"
+#include "screen/standard_output.h"
 
 // Standard output as a buffered text stream, set up once per process.
 inline void set_up_standard_output_for_tests() {
@@ -67,4 +67,4 @@ inline std::string as_file_bytes(const std::string& text) {
   return bytes;
 }
 
-#endif  // LISTING_STDOUT_CAPTURE_H_
+#endif  // SCREEN_STDOUT_CAPTURE_H_

@@ -1,7 +1,7 @@
-// listing/console/colour_choice.h - whether the user's environment lets the
+// screen/console/colour_choice.h - whether the user's environment lets the
 // console colour words. Shared by the consoles; touches no terminal itself.
-#ifndef LISTING_CONSOLE_COLOUR_CHOICE_H_
-#define LISTING_CONSOLE_COLOUR_CHOICE_H_
+#ifndef SCREEN_CONSOLE_COLOUR_CHOICE_H_
+#define SCREEN_CONSOLE_COLOUR_CHOICE_H_
 
 #include <cstring>
 
@@ -13,4 +13,4 @@ inline int colour_wanted(const char* no_color, const char* term) {
   return term != nullptr && term[0] != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
-#endif  // LISTING_CONSOLE_COLOUR_CHOICE_H_
+#endif  // SCREEN_CONSOLE_COLOUR_CHOICE_H_

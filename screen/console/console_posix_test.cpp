@@ -1,14 +1,14 @@
-// listing/console/console_posix_test.cpp - the terminal console itself, run
+// screen/console/console_posix_test.cpp - the terminal console itself, run
 // in a child on a pseudo-terminal made here: what the terminal receives
 // when a signal comes while held-back console text is being written; and
 // the bytes of outside text that the console shows as "?"; and when words
 // are coloured and how every end of a run takes the colour back.
-#include "listing/console/console.h"
+#include "screen/console/console.h"
 
 #include <gtest/gtest.h>
 
-#include "listing/console/colour_choice.h"
-#include "listing/console/control_bytes.h"
+#include "screen/console/colour_choice.h"
+#include "screen/console/control_bytes.h"
 
 #include <chrono>
 #include <csignal>

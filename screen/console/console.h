@@ -1,8 +1,8 @@
-// listing/console/console.h - the console: the controlling terminal and its
+// screen/console/console.h - the console: the controlling terminal and its
 // keyboard, reached apart from standard output. Without a terminal, console
 // text goes to standard error as plain text and there is no keyboard.
-#ifndef LISTING_CONSOLE_CONSOLE_H_
-#define LISTING_CONSOLE_CONSOLE_H_
+#ifndef SCREEN_CONSOLE_CONSOLE_H_
+#define SCREEN_CONSOLE_CONSOLE_H_
 
 #include <cstddef>
 
@@ -126,4 +126,4 @@ void console_catch_break(int on);
 // Gives a pending interrupt the chance to end a long run.
 void poll_break();
 
-#endif  // LISTING_CONSOLE_CONSOLE_H_
+#endif  // SCREEN_CONSOLE_CONSOLE_H_

@@ -1,7 +1,7 @@
-// listing/output.h - the listing's output channel: the pager on the console,
-// standard output otherwise; and the status line.
-#ifndef LISTING_OUTPUT_H_
-#define LISTING_OUTPUT_H_
+// screen/pager.h - the listing's output channel: the pager on the console,
+// standard output otherwise.
+#ifndef SCREEN_PAGER_H_
+#define SCREEN_PAGER_H_
 
 // Reads the normal text attribute and derives the prompt attribute from it.
 void set_up_console_attributes();
@@ -32,14 +32,12 @@ int listing_marks_shown();
 // prompt that came inside it.
 void pager_put(int c);
 
-// Shows `text` on the status line when it differs from what is shown; ""
-// clears it. Texts are cut to 79 characters, or to the width less one on a
-// narrower terminal, so that the status line is one row. Control bytes in
-// the text (a file name's) show as "?".
-void show_status(const char* text);
+// Ends a marked stretch the listing is in, so that what the console shows
+// next (the status line) is in the normal colour.
+void pager_end_stretch();
 
 // Back to the state at start: line count 3, column 0, no status text shown
 // (for tests, which page several listings in one process).
 void reset_output_channel();
 
-#endif  // LISTING_OUTPUT_H_
+#endif  // SCREEN_PAGER_H_

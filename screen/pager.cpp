@@ -1,18 +1,18 @@
-// listing/output.cpp - the listing's output channel: the pager on the
-// console, standard output otherwise; and the one-line status display.
-#include "listing/output.h"
+// screen/pager.cpp - the listing's output channel: the pager on the
+// console, standard output otherwise.
+#include "screen/pager.h"
 
 #include <cstdint>
 #include <string>
 
-#include "listing/console/console.h"
-#include "listing/standard_output.h"
+#include "screen/console/console.h"
+#include "screen/standard_output.h"
+#include "screen/status_line.h"
 #include "run/end_run.h"
 #include "run/run_state.h"
 
 namespace {
 
-constexpr int status_width = 79;        // one screen line, cursor included
 constexpr std::int16_t start_count = 3;  // the header's lines are on screen
 constexpr std::int16_t scroll_count = -16300;  // "s": no prompt for ages
 // From this width on, a line's 81st byte counts as a line end and is not
@@ -32,7 +32,6 @@ int normal_attribute = 0x07;
 int prompt_attribute = 0x70;
 std::int16_t line_count = start_count;  // line ends since the last prompt
 std::int16_t column;                     // bytes on the current screen line
-std::string last_status;
 // The colour of the marked stretch the listing is in, or the normal one.
 int stretch_colour = console_colour_normal;
 
@@ -172,34 +171,13 @@ void pager_put(int c) {
   put_on_screen(c);
 }
 
-void show_status(const char* text) {
-  if (!console_has_terminal()) return;
-  // The status line is never in a mark's colour.
+void pager_end_stretch() {
   if (stretch_colour != console_colour_normal) end_stretch();
-  // One row with the cursor after it, on any terminal.
-  std::size_t width = status_width;
-  int columns = console_columns();
-  if (columns - 1 < status_width) {
-    width = columns > 1 ? static_cast<std::size_t>(columns - 1) : 0;
-  }
-  std::string shown(text);
-  if (shown.size() > width) shown.resize(width);
-  if (shown == last_status) return;
-  last_status = shown;
-  console_putc('\r');
-  console_clear_eol();
-  // Only now is the cursor on the status line: a signal's erasing must not
-  // hit a listing line whose line end is still held back.
-  if (!shown.empty()) console_status_shown(1);
-  console_write_text(shown.c_str());
-  console_putc('\r');
-  if (shown.empty()) console_status_shown(0);
 }
 
 void reset_output_channel() {
   line_count = start_count;
   column = 0;
-  last_status.clear();
-  console_status_shown(0);
+  reset_status_line();
   stretch_colour = console_colour_normal;
 }

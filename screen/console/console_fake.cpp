@@ -1,10 +1,10 @@
-// listing/console/console_fake.cpp - a recording console for unit tests:
+// screen/console/console_fake.cpp - a recording console for unit tests:
 // output is kept for inspection and copied to standard error (so death-test
 // patterns can match), keys come from a script.
-#include "listing/console/console.h"
-#include "listing/console/console_fake.h"
-#include "listing/console/control_bytes.h"
-#include "listing/console/formatted_text.h"
+#include "screen/console/console.h"
+#include "screen/console/console_fake.h"
+#include "screen/console/control_bytes.h"
+#include "screen/console/formatted_text.h"
 
 #include <csignal>
 #include <cstdarg>

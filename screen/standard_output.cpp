@@ -1,5 +1,5 @@
-// listing/standard_output.cpp - standard output as a checked text stream.
-#include "listing/standard_output.h"
+// screen/standard_output.cpp - standard output as a checked text stream.
+#include "screen/standard_output.h"
 
 #include <cerrno>
 #include <csignal>
@@ -12,8 +12,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "listing/console/console.h"
-#include "listing/console/formatted_text.h"
+#include "screen/console/console.h"
+#include "screen/console/formatted_text.h"
 #include "run/fatal_error.h"
 
 namespace {

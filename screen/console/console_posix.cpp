@@ -1,7 +1,7 @@
-// listing/console/console_posix.cpp - the console on a POSIX terminal: the
+// screen/console/console_posix.cpp - the console on a POSIX terminal: the
 // controlling terminal for the screen and the keys, or, without one, plain
 // text on standard error and no keyboard.
-#include "listing/console/console.h"
+#include "screen/console/console.h"
 
 #include <cerrno>
 #include <clocale>
@@ -19,9 +19,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "listing/console/colour_choice.h"
-#include "listing/console/control_bytes.h"
-#include "listing/console/formatted_text.h"
+#include "screen/console/colour_choice.h"
+#include "screen/console/control_bytes.h"
+#include "screen/console/formatted_text.h"
 
 namespace {
 

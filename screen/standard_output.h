@@ -1,10 +1,10 @@
-// listing/standard_output.h - standard output as a text stream: every "\n"
+// screen/standard_output.h - standard output as a text stream: every "\n"
 // leaves as the bytes 13 10. Fully buffered with 8192 bytes when it is not
 // the console, unbuffered when it is. When it is the terminal itself, the
 // control bytes of what it is given (a file name's) show as "?"; a file, a
 // pipe or a device other than a terminal receives every byte unchanged.
-#ifndef LISTING_STANDARD_OUTPUT_H_
-#define LISTING_STANDARD_OUTPUT_H_
+#ifndef SCREEN_STANDARD_OUTPUT_H_
+#define SCREEN_STANDARD_OUTPUT_H_
 
 #include <cstddef>
 
@@ -32,4 +32,4 @@ void flush_standard_output();
 // run's end (end_run), after which nothing is written here.
 void write_out_standard_output();
 
-#endif  // LISTING_STANDARD_OUTPUT_H_
+#endif  // SCREEN_STANDARD_OUTPUT_H_
