@@ -29,11 +29,13 @@ std::uint16_t current_stamp;
 int shares_fingerprint(const fingerprint* first, int count,
                        const fingerprint* other, int other_count) {
   int bits = 6;
-  while ((1 << bits) < 2 * count) ++bits;
+  while ((1 << bits) < 2 * count)
+    ++bits;
   const unsigned mask = (1u << bits) - 1;
   const int shift = 32 - bits;
   if (++current_stamp == 0) {
-    for (std::uint16_t& stamp : table_stamp) stamp = 0;
+    for (std::uint16_t& stamp : table_stamp)
+      stamp = 0;
     current_stamp = 1;
   }
   for (int i = 0; i < count; ++i) {
@@ -49,7 +51,8 @@ int shares_fingerprint(const fingerprint* first, int count,
     const fingerprint key = other[i];
     unsigned slot = (key * 2654435769u) >> shift;
     while (table_stamp[slot] == current_stamp) {
-      if (table_key[slot] == key) return 1;
+      if (table_key[slot] == key)
+        return 1;
       slot = (slot + 1) & mask;
     }
   }
@@ -67,7 +70,8 @@ int shares_fingerprint_nearby(const fingerprint* first, int n,
     const int low = centre > reach ? centre - reach : 0;
     const int high = centre + reach < m ? centre + reach : m;
     for (int j = low; j < high; ++j) {
-      if (second[j] == key) return 1;
+      if (second[j] == key)
+        return 1;
     }
   }
   return 0;
@@ -77,8 +81,10 @@ int region_shares_fingerprint(sentence_number a, sentence_number b,
                               sentence_number c, sentence_number d) {
   const fingerprint* first = fingerprints1 + a + 1;
   const fingerprint* second = fingerprints2 + b + 1;
-  if (shares_fingerprint_nearby(first, c - a, second, d - b)) return 1;
-  if (c - a <= d - b) return shares_fingerprint(first, c - a, second, d - b);
+  if (shares_fingerprint_nearby(first, c - a, second, d - b))
+    return 1;
+  if (c - a <= d - b)
+    return shares_fingerprint(first, c - a, second, d - b);
   return shares_fingerprint(second, d - b, first, c - a);
 }
 
@@ -91,7 +97,8 @@ void align_region(sentence_number a, sentence_number b, sentence_number c,
   // share nothing still fit the stack. Nothing is reported after the part
   // after, so the order of the runs is that of the nested form.
   for (;;) {
-    if (c < a || d < b) return;
+    if (c < a || d < b)
+      return;
     // A region whose two sides share no fingerprint holds no snake, so its
     // searches, and those of all its parts, find no match run whatever they
     // do: only their steps are counted, so that the polls come as often as
@@ -104,7 +111,8 @@ void align_region(sentence_number a, sentence_number b, sentence_number c,
     sentence_number x_start, y_start, x_end, y_end;
     const std::int16_t level =
         find_middle_snake(a, b, c, d, &x_start, &y_start, &x_end, &y_end);
-    if (level > 1) align_region(a, b, x_start, y_start);
+    if (level > 1)
+      align_region(a, b, x_start, y_start);
     const int length = x_end - x_start;
     if (length >= 2 ||
         (length == 1 && fingerprints1[x_end] == fingerprints2[y_end])) {
@@ -113,7 +121,8 @@ void align_region(sentence_number a, sentence_number b, sentence_number c,
     }
     // A region met in edit level 0 or 1 is not divided: what lies beside
     // its middle snake stays unmatched.
-    if (level <= 1) return;
+    if (level <= 1)
+      return;
     a = x_end;
     b = y_end;
   }

@@ -34,7 +34,12 @@ TEST(AlignmentTest, ReportsTheRunsOfWorkedRegions) {
   } cases[] = {
       // Divided at (4, 1)-(5, 2) in level 3; the part before reports 3 = 1
       // first, the part after meets in level 1 and is not divided.
-      {"ABCABBA", "CBABAC", 0, 0, 7, 6,
+      {"ABCABBA",
+       "CBABAC",
+       0,
+       0,
+       7,
+       6,
        {{3, 1, 3, 1}, {5, 2, 5, 2}, {6, 4, 7, 5}}},
       // Sentence 1 of f1 equals sentences 2 and 3 of f2, yet no run.
       {"A", "BAAB", 0, 0, 1, 4, {}},
@@ -105,7 +110,8 @@ TEST(AlignmentTest, RunsAreInsideRegionEqualAndInFileOrder) {
     test_documents documents(f1, f2);
 
     int s = 1;
-    while (s <= n1 && s <= n2 && fingerprints1[s] == fingerprints2[s]) ++s;
+    while (s <= n1 && s <= n2 && fingerprints1[s] == fingerprints2[s])
+      ++s;
     int t = 0;
     while (n1 - t >= s && n2 - t >= s &&
            fingerprints1[n1 - t] == fingerprints2[n2 - t]) {
@@ -128,7 +134,8 @@ TEST(AlignmentTest, RunsAreInsideRegionEqualAndInFileOrder) {
         static_cast<sentence_number>(c), static_cast<sentence_number>(d));
     expect_sound_runs(a, b, c, d);
     runs_seen += static_cast<int>(recorded_matches().size());
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure())
+      return;
   }
   // The inputs are meant to give the checks something to check.
   EXPECT_GT(runs_seen, 1000);
@@ -154,21 +161,23 @@ TEST(AlignmentTest, LongDocumentsSharingNothingFinish) {
 
 // The alignment with every region searched, as align_region did before it
 // learnt to leave out regions whose sides share no fingerprint.
-void align_by_searching(sentence_number a, sentence_number b,
-                        sentence_number c, sentence_number d,
-                        std::vector<match_run>* runs) {
+void align_by_searching(sentence_number a, sentence_number b, sentence_number c,
+                        sentence_number d, std::vector<match_run>* runs) {
   for (;;) {
-    if (c < a || d < b) return;
+    if (c < a || d < b)
+      return;
     sentence_number xs, ys, xe, ye;
     const int level = find_middle_snake(a, b, c, d, &xs, &ys, &xe, &ye);
-    if (level > 1) align_by_searching(a, b, xs, ys, runs);
+    if (level > 1)
+      align_by_searching(a, b, xs, ys, runs);
     const int length = xe - xs;
     if (length >= 2 ||
         (length == 1 && fingerprints1[xe] == fingerprints2[ye])) {
       runs->push_back({static_cast<sentence_number>(xs + 1),
                        static_cast<sentence_number>(ys + 1), xe, ye});
     }
-    if (level <= 1) return;
+    if (level <= 1)
+      return;
     a = xe;
     b = ye;
   }
@@ -187,7 +196,8 @@ TEST(AlignmentTest, LeavesOutOnlySearchesThatCouldFindNothing) {
     std::vector<fingerprint> f1, f2;
     const int size1 = static_cast<int>(random() % 700);
     const int size2 = static_cast<int>(random() % 700);
-    for (int i = 0; i < size1; ++i) f1.push_back(1000 + i);
+    for (int i = 0; i < size1; ++i)
+      f1.push_back(1000 + i);
     for (int i = 0; i < size2; ++i) {
       f2.push_back(size1 > 0 && chance(random) < share
                        ? f1[random() % size1]
@@ -204,7 +214,8 @@ TEST(AlignmentTest, LeavesOutOnlySearchesThatCouldFindNothing) {
       reset_search_poll_counter();
       fake_console_reset();
       // Starting anywhere between two polls.
-      for (int i = 0; i < before; ++i) take_one_search_step();
+      for (int i = 0; i < before; ++i)
+        take_one_search_step();
       documents.install();
       fake_console_reset();
       clear_recorded_matches();

@@ -15,6 +15,10 @@ void report_match(sentence_number a, sentence_number b, sentence_number c,
   matches.push_back(match_run{a, b, c, d});
 }
 
-const std::vector<match_run>& recorded_matches() { return matches; }
+const std::vector<match_run>& recorded_matches() {
+  return matches;
+}
 
-void clear_recorded_matches() { matches.clear(); }
+void clear_recorded_matches() {
+  matches.clear();
+}

@@ -94,33 +94,38 @@ fingerprint copy_with_unused(const fingerprint* from, index count,
   alignas(16) fingerprint lanes[4];
   _mm_store_si128(reinterpret_cast<__m128i*>(lanes),
                   _mm_xor_si128(high4, flip));
-  for (fingerprint lane : lanes) high = std::max(high, lane);
+  for (fingerprint lane : lanes)
+    high = std::max(high, lane);
 #endif
   for (; i < count; ++i) {
     to[i] = from[i];
     high = std::max(high, from[i]);
   }
-  if (high != UINT32_MAX) return high + 1;
+  if (high != UINT32_MAX)
+    return high + 1;
   // No room above the highest: of the count + 2 values from 0 up, at
   // most count + 1 are taken.
   static bool taken[max_sentences + 2];
-  for (index t = 0; t <= count + 1; ++t) taken[t] = false;
-  if (other <= static_cast<fingerprint>(count + 1)) taken[other] = true;
+  for (index t = 0; t <= count + 1; ++t)
+    taken[t] = false;
+  if (other <= static_cast<fingerprint>(count + 1))
+    taken[other] = true;
   for (index t = 0; t < count; ++t) {
-    if (from[t] <= static_cast<fingerprint>(count + 1)) taken[from[t]] = true;
+    if (from[t] <= static_cast<fingerprint>(count + 1))
+      taken[from[t]] = true;
   }
   fingerprint unused = 0;
-  while (taken[unused]) ++unused;
+  while (taken[unused])
+    ++unused;
   return unused;
 }
 
 // Copies sentences a + 1..c of f1 and b + 1..d of f2 into s.f1 and s.f2
 // from s.a + 1 and s.b + 1 on, with the sentinel zone of level 0.
 void copy_region(search_frame& s, index a, index b) {
-  s.sentinel2 =
-      copy_with_unused(fingerprints1 + a + 1, s.n, s.f1 + s.a + 1, 0);
-  s.sentinel1 = copy_with_unused(fingerprints2 + b + 1, s.m, s.f2 + s.b + 1,
-                                 s.sentinel2);
+  s.sentinel2 = copy_with_unused(fingerprints1 + a + 1, s.n, s.f1 + s.a + 1, 0);
+  s.sentinel1 =
+      copy_with_unused(fingerprints2 + b + 1, s.m, s.f2 + s.b + 1, s.sentinel2);
   s.f1[s.a] = s.f1[s.c + 1] = s.sentinel1;
   s.f2[s.b] = s.f2[s.d + 1] = s.sentinel2;
 }
@@ -164,13 +169,15 @@ template <int way>
 inline index forward_snake_end(const fingerprint* f1, const fingerprint* f2,
                                index x) {
   if (way == one_by_one) {
-    while (f1[x + 1] == f2[x]) ++x;
+    while (f1[x + 1] == f2[x])
+      ++x;
     return x;
   }
   for (;;) {
     const int run = equal_run_up[equal_four(f1 + x + 1, f2 + x)];
     x += run;
-    if (run < 4) return x;
+    if (run < 4)
+      return x;
   }
 }
 
@@ -180,13 +187,15 @@ template <int way>
 inline index reverse_snake_end(const fingerprint* f1, const fingerprint* f2,
                                index x) {
   if (way == one_by_one) {
-    while (f1[x] == f2[x]) --x;
+    while (f1[x] == f2[x])
+      --x;
     return x;
   }
   for (;;) {
     const int run = equal_run_down[equal_four(f1 + x - 3, f2 + x - 3)];
     x -= run;
-    if (run < 4) return x;
+    if (run < 4)
+      return x;
   }
 }
 
@@ -373,21 +382,21 @@ constexpr std::array<inner_steps, form_count> inner_steps_forms =
 // form of take_inner_steps that makes and tests just that.
 meeting take_steps_between_edges(search_frame& s, index end) {
   const index k = s.k + 2;
-  const int steps_inside =
-      (k >= -s.n && k <= s.m ? forward_steps : 0) |
-      (k >= -s.m && k <= s.n ? reverse_steps : 0);
+  const int steps_inside = (k >= -s.n && k <= s.m ? forward_steps : 0) |
+                           (k >= -s.m && k <= s.n ? reverse_steps : 0);
   assert(steps_inside != 0);
   const int way = s.snakes;
   // Where a meeting test starts or stops applying.
   const index turns[] = {s.reverse_low, s.reverse_high + 1,
-                         s.forward_low - s.delta,
-                         s.forward_high - s.delta + 1};
+                         s.forward_low - s.delta, s.forward_high - s.delta + 1};
   while (s.k + 2 < end) {
     const index next = s.k + 2;
     index part_end = next + 2 * index{search_polls.units_to_poll()};
-    if (end < part_end) part_end = end;
+    if (end < part_end)
+      part_end = end;
     for (index turn : turns) {
-      if (turn > next && turn < part_end) part_end = turn;
+      if (turn > next && turn < part_end)
+        part_end = turn;
     }
     int form = steps_inside | way;
     if ((form & forward_steps) &&
@@ -401,24 +410,27 @@ meeting take_steps_between_edges(search_frame& s, index end) {
     const index last = next + (part_end - 1 - next) / 2 * 2;
     assert(!(form & forward_steps) ||
            (next > s.forward_low && last < s.forward_high));
-    assert(!(form & reverse_steps) || (next + s.delta > s.reverse_low &&
-                                       last + s.delta < s.reverse_high));
+    assert(!(form & reverse_steps) ||
+           (next + s.delta > s.reverse_low && last + s.delta < s.reverse_high));
     (void)last;
     const meeting met = inner_steps_forms[form](s, part_end);
-    if (met != no_meeting) return met;
+    if (met != no_meeting)
+      return met;
   }
   return no_meeting;
 }
 
 }  // namespace
 
-void follow_snakes(snake_following way) { chosen_following = way; }
+void follow_snakes(snake_following way) {
+  chosen_following = way;
+}
 
 std::int16_t find_middle_snake(sentence_number a, sentence_number b,
                                sentence_number c, sentence_number d,
                                sentence_number* x_start,
-                               sentence_number* y_start,
-                               sentence_number* x_end, sentence_number* y_end) {
+                               sentence_number* y_start, sentence_number* x_end,
+                               sentence_number* y_end) {
   const int n = c - a;
   const int m = d - b;
   if (n == 0 || m == 0) {
@@ -427,12 +439,29 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
     return static_cast<std::int16_t>(n + m);
   }
 
-  search_frame s{copy_origin, copy_origin, copy_origin + n, copy_origin + m,
-                 n, m, m - n,
-                 forward_diagonal, reverse_diagonal, padded1, padded2,
-                 a - copy_origin, b - copy_origin,
-                 0, empty_range_high, m - n, empty_range_high,
-                 0, 0, 0, 0, 0, one_by_one};
+  search_frame s{copy_origin,
+                 copy_origin,
+                 copy_origin + n,
+                 copy_origin + m,
+                 n,
+                 m,
+                 m - n,
+                 forward_diagonal,
+                 reverse_diagonal,
+                 padded1,
+                 padded2,
+                 a - copy_origin,
+                 b - copy_origin,
+                 0,
+                 empty_range_high,
+                 m - n,
+                 empty_range_high,
+                 0,
+                 0,
+                 0,
+                 0,
+                 0,
+                 one_by_one};
   copy_region(s, a, b);
   if (chosen_following == snake_following::four_at_once) {
     s.snakes = four_at_once;
@@ -458,13 +487,16 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
     }
     for (index k = -e;; k = s.k + 2) {
       met = take_step(s, e, k);
-      if (met != no_meeting || k >= e) break;
+      if (met != no_meeting || k >= e)
+        break;
       index end = e;
       for (index edge : edges) {
-        if (edge >= k + 2 && edge < end) end = edge;
+        if (edge >= k + 2 && edge < end)
+          end = edge;
       }
       met = take_steps_between_edges(s, end);
-      if (met != no_meeting) break;
+      if (met != no_meeting)
+        break;
     }
   }
   --e;

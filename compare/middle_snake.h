@@ -16,8 +16,8 @@
 std::int16_t find_middle_snake(sentence_number a, sentence_number b,
                                sentence_number c, sentence_number d,
                                sentence_number* x_start,
-                               sentence_number* y_start,
-                               sentence_number* x_end, sentence_number* y_end);
+                               sentence_number* y_start, sentence_number* x_end,
+                               sentence_number* y_end);
 
 // How the search follows the snakes of its many steps between edges: one
 // pair at a time, or four at once where a sample of the region finds many

@@ -104,7 +104,8 @@ TEST(MiddleSnakeTest, PollsOnEvery10002ndStepAcrossSearches) {
   test_documents documents("ABCABBA", "CBABAC");
   reset_search_poll_counter();
   fake_console_reset();
-  for (int i = 0; i < 10001; ++i) take_one_search_step();
+  for (int i = 0; i < 10001; ++i)
+    take_one_search_step();
   EXPECT_EQ(0, fake_console_polls());
 
   // The worked search of 7 steps starts with 10001 steps counted: it polls in
@@ -263,9 +264,8 @@ TEST(MiddleSnakeTest, FollowsTheRulesStepByStepOnRandomRegions) {
   reset_search_poll_counter();
   fake_console_reset();
   for (int trial = 0; trial < 1500; ++trial) {
-    const int alphabet =
-        trial % 4 == 3 ? 20 + static_cast<int>(random() % 40)
-                       : 1 + static_cast<int>(random() % 5);
+    const int alphabet = trial % 4 == 3 ? 20 + static_cast<int>(random() % 40)
+                                        : 1 + static_cast<int>(random() % 5);
     const int longest = trial % 10 == 0 || trial % 10 == 3 ? 150 : 30;
     auto draw = [&]() -> fingerprint {
       const fingerprint v = random() % alphabet;

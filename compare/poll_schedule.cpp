@@ -25,7 +25,8 @@ std::int64_t unmatched_alignment_steps(int n, int m) {
     const unmatched_search s = predict_unmatched_search(
         static_cast<sentence_number>(n), static_cast<sentence_number>(m));
     steps += s.steps;
-    if (s.level <= 1) break;
+    if (s.level <= 1)
+      break;
     steps += unmatched_alignment_steps(s.x, s.y);
     n -= s.x;
     m -= s.y;

@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
-#include "screen/console/console.h"
 #include "run/run_state.h"
+#include "screen/console/console.h"
 
 // Counts units of work and calls poll_break on every period-th.
 class poll_schedule {
@@ -48,9 +48,13 @@ class poll_schedule {
   // The units up to the next poll, the polling one included: a stretch of
   // work no longer than this may count itself when it is done, and its
   // poll, if any, comes at its end.
-  int units_to_poll() const { return period_ - counted_; }
+  int units_to_poll() const {
+    return period_ - counted_;
+  }
 
-  void reset() { counted_ = 0; }
+  void reset() {
+    counted_ = 0;
+  }
 
  private:
   int period_;
@@ -64,7 +68,9 @@ inline poll_schedule search_polls(10002);
 inline poll_schedule reading_polls(252);
 
 // Puts the search poll counter back as at program start (for tests).
-inline void reset_search_poll_counter() { search_polls.reset(); }
+inline void reset_search_poll_counter() {
+  search_polls.reset();
+}
 
 // What the search of a region of n x m sentences (n, m >= 1) in which no
 // sentence of f1 equals one of f2 hands back, and how many steps it makes:

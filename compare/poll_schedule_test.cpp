@@ -35,22 +35,29 @@ TEST(PollScheduleTest, CountsInBulkAsOneByOne) {
   static const struct {
     int period, before, units;
   } cases[] = {
-      {10002, 0, 0},     {10002, 0, 10001},    {10002, 0, 10002},
-      {10002, 10001, 1}, {10002, 10001, 10002}, {10002, 5000, 45151},
-      {252, 251, 1},     {252, 100, 252 * 7},   {252, 0, 252 * 3 + 251},
-      {1, 0, 5},         {2, 1, 3},
+      {10002, 0, 0},
+      {10002, 0, 10001},
+      {10002, 0, 10002},
+      {10002, 10001, 1},
+      {10002, 10001, 10002},
+      {10002, 5000, 45151},
+      {252, 251, 1},
+      {252, 100, 252 * 7},
+      {252, 0, 252 * 3 + 251},
+      {1, 0, 5},
+      {2, 1, 3},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "period " << c.period << ", "
-                                    << c.before << " counted, " << c.units
-                                    << " more");
+    SCOPED_TRACE(testing::Message() << "period " << c.period << ", " << c.before
+                                    << " counted, " << c.units << " more");
     poll_schedule one_by_one(c.period), bulk(c.period);
     for (int i = 0; i < c.before; ++i) {
       one_by_one.count_one();
       bulk.count_one();
     }
     fake_console_reset();
-    for (int i = 0; i < c.units; ++i) one_by_one.count_one();
+    for (int i = 0; i < c.units; ++i)
+      one_by_one.count_one();
     const int polls = fake_console_polls();
     fake_console_reset();
     bulk.count(c.units);
@@ -70,7 +77,8 @@ struct snake_result {
 TEST(PollScheduleTest, PredictsTheSearchOfARegionThatSharesNothing) {
   std::vector<std::pair<int, int>> shapes;
   for (int n = 1; n <= 40; ++n) {
-    for (int m = 1; m <= 40; ++m) shapes.push_back({n, m});
+    for (int m = 1; m <= 40; ++m)
+      shapes.push_back({n, m});
   }
   std::mt19937 random(31);
   for (int i = 0; i < 60; ++i) {
@@ -85,15 +93,17 @@ TEST(PollScheduleTest, PredictsTheSearchOfARegionThatSharesNothing) {
     SCOPED_TRACE(testing::Message() << n << " x " << m);
     // Sentences 1..5 of each side lie before the region.
     std::vector<fingerprint> f1, f2;
-    for (int i = 0; i < n + 5; ++i) f1.push_back(1000000 + i);
-    for (int i = 0; i < m + 5; ++i) f2.push_back(2000000 + i);
+    for (int i = 0; i < n + 5; ++i)
+      f1.push_back(1000000 + i);
+    for (int i = 0; i < m + 5; ++i)
+      f2.push_back(2000000 + i);
     test_documents documents(f1, f2);
     reset_search_poll_counter();
     fake_console_reset();
     snake_result s;
     s.level = find_middle_snake(5, 5, static_cast<sentence_number>(n + 5),
-                                static_cast<sentence_number>(m + 5),
-                                &s.x_start, &s.y_start, &s.x_end, &s.y_end);
+                                static_cast<sentence_number>(m + 5), &s.x_start,
+                                &s.y_start, &s.x_end, &s.y_end);
     const int polls_made = fake_console_polls();
     const int search_left = steps_to_next_poll();
 
@@ -110,7 +120,8 @@ TEST(PollScheduleTest, PredictsTheSearchOfARegionThatSharesNothing) {
     search_polls.count(u.steps);
     EXPECT_EQ(polls_made, fake_console_polls());
     EXPECT_EQ(search_left, steps_to_next_poll());
-    if (HasFailure()) return;
+    if (HasFailure())
+      return;
   }
 }
 

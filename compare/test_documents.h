@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "compare/middle_snake.h"
-#include "screen/console/console_fake.h"
 #include "run/run_state.h"
+#include "screen/console/console_fake.h"
 
 class test_documents {
  public:

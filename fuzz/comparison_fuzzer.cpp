@@ -2,14 +2,15 @@
 // program, in-process: the match runs must pair equal sentences in file
 // order inside both files, and the listing must hold the entries, numbers
 // and sentences that those runs give.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/mman.h>
 #include <type_traits>
-#include <unistd.h>
 #include <vector>
 
 #include "compare/match_run.h"
@@ -69,26 +70,28 @@ std::vector<entry> expected_entries(const std::vector<std::string>& one,
   auto range = [](const std::vector<std::string>& document, int first,
                   int last) {
     std::vector<const std::string*> listed;
-    for (int k = first; k <= last; ++k) listed.push_back(&document[k - 1]);
+    for (int k = first; k <= last; ++k)
+      listed.push_back(&document[k - 1]);
     return listed;
   };
   int last1 = 0, last2 = 0;
   for (const match_run& r : runs) {
     int gap1 = r.a - last1 - 1, gap2 = r.b - last2 - 1;
     if (gap1 > 0) {
-      entries.push_back({(gap2 > 0 ? "Changed " : "Deleted ") +
-                             numbers(last1 + 1, r.a - 1),
-                         range(one, last1 + 1, r.a - 1)});
-      if (gap2 > 0) entries.push_back({"To", range(two, last2 + 1, r.b - 1)});
+      entries.push_back(
+          {(gap2 > 0 ? "Changed " : "Deleted ") + numbers(last1 + 1, r.a - 1),
+           range(one, last1 + 1, r.a - 1)});
+      if (gap2 > 0)
+        entries.push_back({"To", range(two, last2 + 1, r.b - 1)});
     } else if (gap2 > 0) {
-      entries.push_back({last1 != 0 ? "Inserted after sentence " +
-                                          std::to_string(last1)
-                                    : "Inserted before sentence 1",
-                         range(two, last2 + 1, r.b - 1)});
+      entries.push_back(
+          {last1 != 0 ? "Inserted after sentence " + std::to_string(last1)
+                      : "Inserted before sentence 1",
+           range(two, last2 + 1, r.b - 1)});
     }
     if (list_all && r.a <= r.c) {
-      entries.push_back({"Unchanged " + numbers(r.a, r.c),
-                         range(one, r.a, r.c)});
+      entries.push_back(
+          {"Unchanged " + numbers(r.a, r.c), range(one, r.a, r.c)});
     }
     last1 = r.c;
     last2 = r.d;
@@ -152,7 +155,8 @@ std::vector<std::string> split_lines(const std::string& text) {
   std::size_t start = 0;
   for (;;) {
     std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) break;
+    if (end == std::string::npos)
+      break;
     lines.push_back(text.substr(start, end - start));
     start = end + 2;
   }
@@ -163,7 +167,8 @@ std::vector<std::string> split_lines(const std::string& text) {
 std::string word_bytes(const std::string& text) {
   std::string kept;
   for (unsigned char c : text) {
-    if (c > 32) kept += static_cast<char>(c);
+    if (c > 32)
+      kept += static_cast<char>(c);
   }
   return kept;
 }
@@ -188,7 +193,8 @@ void check_listing(const std::string& output,
   std::size_t next = 0;
   std::string listed;
   auto close_entry = [&]() {
-    if (next == 0) return;
+    if (next == 0)
+      return;
     std::string expected;
     // With -o each sentence's first line carries the marker ">".
     for (const std::string* s : entries[next - 1].sentences) {
@@ -200,13 +206,14 @@ void check_listing(const std::string& output,
   };
   for (std::size_t i = 7; i + 2 < lines.size(); ++i) {
     const std::string& line = lines[i];
-    if (line.empty()) continue;
+    if (line.empty())
+      continue;
     if (line[0] != ' ') {
       close_entry();
       REQUIRE(next < entries.size(), "an entry too many: " + line);
-      REQUIRE(line == entries[next].heading,
-              "entry \"" + line + "\" where \"" + entries[next].heading +
-                  "\" belongs");
+      REQUIRE(line == entries[next].heading, "entry \"" + line + "\" where \"" +
+                                                 entries[next].heading +
+                                                 "\" belongs");
       ++next;
       continue;
     }
@@ -259,7 +266,8 @@ extern "C" void __wrap__Z12report_matchssss(sentence_number a,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  if (size < 3 || size > largest_input) return 0;
+  if (size < 3 || size > largest_input)
+    return 0;
   static memory_document* documents = new memory_document[2];
   static int output = memfd_create("listing", MFD_CLOEXEC);
   REQUIRE(output >= 0, "memfd_create failed");
@@ -271,9 +279,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   documents[0].set(data + 3, length1);
   documents[1].set(data + 3 + length1, rest - length1);
   std::vector<std::string> arguments = {"kesta"};
-  if (data[0] & 1) arguments.push_back("-a");
-  if (data[0] & 2) arguments.push_back("-o");
-  if (data[0] & 4) arguments.push_back("-e");
+  if (data[0] & 1)
+    arguments.push_back("-a");
+  if (data[0] & 2)
+    arguments.push_back("-o");
+  if (data[0] & 4)
+    arguments.push_back("-e");
   arguments.push_back(documents[0].path());
   arguments.push_back(documents[1].path());
 
@@ -293,11 +304,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   int saved_stdout = dup(1);
   dup2(output, 1);
   std::vector<char*> argv;
-  for (std::string& a : arguments) argv.push_back(&a[0]);
+  for (std::string& a : arguments)
+    argv.push_back(&a[0]);
   argv.push_back(nullptr);
   in_run = 1;
   int ended = setjmp(run_end);
-  if (ended == 0) run_kesta(static_cast<int>(arguments.size()), argv.data());
+  if (ended == 0)
+    run_kesta(static_cast<int>(arguments.size()), argv.data());
   dup2(saved_stdout, 1);
   close(saved_stdout);
   REQUIRE(ended == 1, "the run ended with exit code " +

@@ -10,9 +10,10 @@
 // Stops the process with `what` when `condition` fails. Not assert: the
 // plain build compiles assertions out, and its replay must still catch a
 // broken property.
-#define REQUIRE(condition, what)                          \
-  do {                                                    \
-    if (!(condition)) fuzz_failure(__FILE__, __LINE__, what); \
+#define REQUIRE(condition, what)              \
+  do {                                        \
+    if (!(condition))                         \
+      fuzz_failure(__FILE__, __LINE__, what); \
   } while (0)
 
 [[noreturn]] void fuzz_failure(const char* file, int line,
@@ -29,7 +30,9 @@ class memory_document {
 
   // Replaces the contents with `length` bytes of `bytes`.
   void set(const std::uint8_t* bytes, std::size_t length);
-  const std::string& path() const { return path_; }
+  const std::string& path() const {
+    return path_;
+  }
 
  private:
   int fd_;

@@ -3,10 +3,11 @@
 // report.
 #include "fuzz/quiet_console.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdarg>
 #include <string>
-#include <unistd.h>
 
 #include "screen/console/console.h"
 #include "screen/console/formatted_text.h"
@@ -16,9 +17,13 @@ std::string shown;  // console text since the last line end
 std::string last_line;
 }  // namespace
 
-const std::string& quiet_console_last_line() { return last_line; }
+const std::string& quiet_console_last_line() {
+  return last_line;
+}
 
-int stdout_is_console() { return 0; }
+int stdout_is_console() {
+  return 0;
+}
 void console_open(int) {}
 void console_close() {}
 
@@ -28,14 +33,21 @@ void console_end_by_signal(int signal_number) {
   _exit(128 + signal_number);
 }
 
-int console_has_terminal() { return 0; }
-int console_rows() { return 25; }
-int console_columns() { return 80; }
+int console_has_terminal() {
+  return 0;
+}
+int console_rows() {
+  return 25;
+}
+int console_columns() {
+  return 80;
+}
 void console_status_shown(int) {}
 
 void console_putc(int c) {
   if (c == '\n') {
-    if (!shown.empty()) last_line = shown;
+    if (!shown.empty())
+      last_line = shown;
     shown.clear();
   } else if (c != '\r' && shown.size() < 200) {
     shown += static_cast<char>(c);
@@ -56,17 +68,29 @@ void console_print(const char* format, ...) {
   console_write(text.text());
 }
 
-void console_write_text(const char* text) { console_write(text); }
-void console_put_text(int c) { console_putc(c); }
+void console_write_text(const char* text) {
+  console_write(text);
+}
+void console_put_text(int c) {
+  console_putc(c);
+}
 void console_make_safe_for_stdout(char*, std::size_t) {}
 
 void console_flush() {}
 void console_clear_eol() {}
-int console_can_colour() { return 0; }
+int console_can_colour() {
+  return 0;
+}
 void console_set_colour(int) {}
 void console_set_attr(int) {}
-int console_get_attr() { return 0x07; }
-int console_getkey() { return 27; }
-int console_key_waiting() { return 0; }
+int console_get_attr() {
+  return 0x07;
+}
+int console_getkey() {
+  return 27;
+}
+int console_key_waiting() {
+  return 0;
+}
 void console_catch_break(int) {}
 void poll_break() {}

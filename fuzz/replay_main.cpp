@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     std::filesystem::path path(argv[i]);
     if (std::filesystem::is_directory(path)) {
       for (const auto& entry : std::filesystem::directory_iterator(path)) {
-        if (entry.is_regular_file()) inputs.push_back(entry.path().string());
+        if (entry.is_regular_file())
+          inputs.push_back(entry.path().string());
       }
     } else {
       inputs.push_back(path.string());

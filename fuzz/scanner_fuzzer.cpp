@@ -25,7 +25,9 @@ struct sentence {
   bool at_limit;          // cut at the buffer limit
 };
 
-bool is_text(unsigned char c) { return c > 32; }
+bool is_text(unsigned char c) {
+  return c > 32;
+}
 
 // The bytes stored: a 0 may stand as the last byte of a sentence cut at the
 // limit, so the length is read from where the terminating 0 went. The byte
@@ -84,7 +86,8 @@ std::vector<sentence> read_alone(const memory_document& document, int size) {
   REQUIRE(stream != nullptr, "memory document can't be opened");
   std::vector<sentence> all;
   sentence s;
-  while (read_checked(stream, size, &s)) all.push_back(s);
+  while (read_checked(stream, size, &s))
+    all.push_back(s);
   sentence again;
   REQUIRE(!read_checked(stream, size, &again), "a sentence after the end");
   close_input_file(stream);
@@ -102,7 +105,8 @@ void check_against_input(const std::uint8_t* input, std::size_t length,
                          const std::vector<sentence>& sentences) {
   std::vector<std::size_t> text_at;  // input offsets of the text bytes
   for (std::size_t i = 0; i < length; ++i) {
-    if (is_text(input[i])) text_at.push_back(i);
+    if (is_text(input[i]))
+      text_at.push_back(i);
   }
   std::size_t next_text = 0;
   std::size_t after_previous = 0;  // offset after the previous last text byte
@@ -110,10 +114,12 @@ void check_against_input(const std::uint8_t* input, std::size_t length,
   for (const sentence& s : sentences) {
     std::size_t first = 0, last = 0, texts = 0;
     for (unsigned char c : s.text) {
-      if (!is_text(c)) continue;
+      if (!is_text(c))
+        continue;
       REQUIRE(next_text < text_at.size(), "more text out than in");
       REQUIRE(input[text_at[next_text]] == c, "text byte changed or moved");
-      if (texts++ == 0) first = text_at[next_text];
+      if (texts++ == 0)
+        first = text_at[next_text];
       last = text_at[next_text];
       ++next_text;
     }
@@ -123,7 +129,8 @@ void check_against_input(const std::uint8_t* input, std::size_t length,
       from = static_cast<std::size_t>(previous->consumed);
       between = previous->text.back() == '\n';
     }
-    for (std::size_t i = from; i < first; ++i) between += input[i] == '\n';
+    for (std::size_t i = from; i < first; ++i)
+      between += input[i] == '\n';
     bool dropped = previous != nullptr && !previous->at_limit &&
                    input[after_previous - 1] == '.' &&
                    input[after_previous] == '\n';
@@ -152,10 +159,13 @@ void check_alternating(const memory_document& one, const memory_document& two,
   std::size_t read[2] = {0, 0};
   int last = -1;
   for (std::size_t step = 0;; ++step) {
-    int which = pattern_length ? (pattern[step % pattern_length] >> (step % 7)) & 1
-                               : step & 1;
-    if (read[which] > alone[which].size()) which ^= 1;
-    if (read[which] > alone[which].size()) break;
+    int which = pattern_length
+                    ? (pattern[step % pattern_length] >> (step % 7)) & 1
+                    : step & 1;
+    if (read[which] > alone[which].size())
+      which ^= 1;
+    if (read[which] > alone[which].size())
+      break;
     sentence s;
     int got = read_checked(streams[which], size, &s);
     if (read[which] == alone[which].size()) {
@@ -178,7 +188,8 @@ void check_alternating(const memory_document& one, const memory_document& two,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  if (size < 1 || size > largest_document + 1) return 0;
+  if (size < 1 || size > largest_document + 1)
+    return 0;
   static memory_document* one = new memory_document;
   static memory_document* two = new memory_document;
   build_abbreviation_dictionary();

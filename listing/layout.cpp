@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "screen/pager.h"
 #include "run/run_state.h"
+#include "screen/pager.h"
 
 namespace {
 
@@ -39,7 +39,8 @@ char pending[4 * sentence_buffer_size];
 std::size_t pending_used;
 
 void send_pending() {
-  if (pending_used == 0) return;
+  if (pending_used == 0)
+    return;
   pending[pending_used] = '\0';
   emit_text(pending);
   pending_used = 0;
@@ -48,8 +49,9 @@ void send_pending() {
 // Inlined: it runs for every stretch of words, and the call cost about as
 // much as the copy.
 inline __attribute__((always_inline)) void send(const char* text,
-                                               std::size_t length) {
-  if (pending_used + length + 1 > sizeof pending) send_pending();
+                                                std::size_t length) {
+  if (pending_used + length + 1 > sizeof pending)
+    send_pending();
   std::memcpy(pending + pending_used, text, length);
   pending_used += length;
 }
@@ -70,11 +72,13 @@ class separator_scan {
     const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(v, space), space);
     const __m128i separators =
         _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), low);
-    others_ = _mm_or_si128(
-        others_, _mm_xor_si128(separators, _mm_cmpeq_epi8(v, space)));
+    others_ = _mm_or_si128(others_,
+                           _mm_xor_si128(separators, _mm_cmpeq_epi8(v, space)));
     return static_cast<unsigned>(_mm_movemask_epi8(separators));
   }
-  bool only_spaces() const { return _mm_movemask_epi8(others_) == 0; }
+  bool only_spaces() const {
+    return _mm_movemask_epi8(others_) == 0;
+  }
 
  private:
   __m128i others_ = _mm_setzero_si128();
@@ -91,7 +95,9 @@ class separator_scan {
     }
     return bits;
   }
-  bool only_spaces() const { return others_ == 0; }
+  bool only_spaces() const {
+    return others_ == 0;
+  }
 
  private:
   unsigned others_ = 0;
@@ -156,7 +162,8 @@ inline std::size_t first_separator_from(const separator_map& map,
                                         std::size_t p) {
   std::size_t block = p / 64;
   std::uint64_t bits = map.bits[block] >> (p % 64) << (p % 64);
-  while (bits == 0) bits = map.bits[++block];
+  while (bits == 0)
+    bits = map.bits[++block];
   return block * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
 }
 
@@ -168,8 +175,10 @@ inline std::size_t last_separator_upto(const separator_map& map,
   std::size_t block = reach / 64;
   std::uint64_t bits =
       map.bits[block] & (~std::uint64_t{0} >> (63 - reach % 64));
-  if (bits == 0 && block > 0) bits = map.bits[--block];
-  if (bits == 0) return floor;
+  if (bits == 0 && block > 0)
+    bits = map.bits[--block];
+  if (bits == 0)
+    return floor;
   const std::size_t last =
       block * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(bits));
   return last > floor ? last : floor;
@@ -235,7 +244,8 @@ class word_edges {
   // The next word's first byte and the byte after its last; false when
   // there are no more words.
   bool next(std::size_t& begin, std::size_t& end) {
-    if (!pop(begin)) return false;
+    if (!pop(begin))
+      return false;
     pop(end);
     return true;
   }
@@ -243,7 +253,8 @@ class word_edges {
  private:
   bool pop(std::size_t& at) {
     while (pending_ == 0) {
-      if (++word_ > last_) return false;
+      if (++word_ > last_)
+        return false;
       pending_ = edges_[word_];
     }
     at = word_ * 64 + static_cast<std::size_t>(__builtin_ctzll(pending_));
@@ -252,9 +263,9 @@ class word_edges {
   }
 
   std::uint64_t edges_[bitmap_words];
-  std::size_t last_;          // the block that holds the end
-  std::size_t word_;          // the block being read
-  std::uint64_t pending_;     // its edges not yet returned
+  std::size_t last_;       // the block that holds the end
+  std::size_t word_;       // the block being read
+  std::uint64_t pending_;  // its edges not yet returned
 };
 
 // Any separators: word by word. Words that follow one another on a line
@@ -301,7 +312,8 @@ int lay_out_words(const char* sentence, std::size_t length,
 }
 
 void end_stretch() {
-  if (open_mark == 0) return;
+  if (open_mark == 0)
+    return;
   send(&mark_end, 1);
   open_mark = 0;
 }
@@ -393,15 +405,18 @@ void layout_marked_sentence(const char* sentence, const unsigned char* marked,
   std::size_t begin = 0, end = 0;
   auto next_word = [&]() {
     begin = end;
-    while (text[begin] != 0 && is_separator(text[begin])) ++begin;
+    while (text[begin] != 0 && is_separator(text[begin]))
+      ++begin;
     end = begin;
-    while (text[end] != 0 && !is_separator(text[end])) ++end;
+    while (text[end] != 0 && !is_separator(text[end]))
+      ++end;
     return end > begin;
   };
   int more = next_word();
   // The space before the sentence belongs to a stretch that goes on into
   // it (or past it, when it has no words), and to none otherwise.
-  if (more && !marked[0]) end_stretch();
+  if (more && !marked[0])
+    end_stretch();
   start_sentence();
   int col = column;
   for (std::size_t w = 0; more; ++w, more = next_word()) {
@@ -411,7 +426,8 @@ void layout_marked_sentence(const char* sentence, const unsigned char* marked,
       send("\n   ", 4);
       col = indentation;
     }
-    if (!marked[w]) end_stretch();
+    if (!marked[w])
+      end_stretch();
     if (col != indentation) {
       send(" ", 1);
       ++col;

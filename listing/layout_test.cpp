@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "run/run_state.h"
 #include "screen/pager.h"
 #include "screen/stdout_capture.h"
-#include "run/run_state.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ std::string lay_out(std::initializer_list<const char*> sentences,
   layout_sentence(nullptr);  // every case starts on a fresh line
   options.one_per_line = one_per_line;
   stdout_capture capture;
-  for (const char* s : sentences) layout_sentence(s);
+  for (const char* s : sentences)
+    layout_sentence(s);
   layout_sentence(nullptr);
   options.one_per_line = 0;
   return capture.finish();
@@ -100,26 +101,42 @@ TEST(LayoutTest, WrapsLongWordsAndLineEnds) {
     std::string expected;
   } cases[] = {
       {"sentence starting at column 79 sends no space",
-       {at79, "Next."}, 0,
+       {at79, "Next."},
+       0,
        "   " + at79 + "\n   Next.\n"},
       {"sentence starting at column 78 leaves its space at the line end",
-       {at78, "Next."}, 0,
+       {at78, "Next."},
+       0,
        "   " + at78 + " \n   Next.\n"},
       {"first word of 80 bytes after a short sentence",
-       {"A.", long_first}, 0,
+       {"A.", long_first},
+       0,
        "   A. \n   " + w80 + "\n   rest of it.\n"},
-      {"word of 75 bytes fits after the indentation", {w75}, 0,
+      {"word of 75 bytes fits after the indentation",
+       {w75},
+       0,
        "   " + w75 + "\n"},
-      {"word of 76 bytes leaves a line of three spaces", {w76}, 0,
+      {"word of 76 bytes leaves a line of three spaces",
+       {w76},
+       0,
        "   \n   " + w76 + "\n"},
-      {"word of 76 bytes leaves the marker alone with -o", {w76}, 1,
+      {"word of 76 bytes leaves the marker alone with -o",
+       {w76},
+       1,
        "  >\n   " + w76 + "\n"},
-      {"word after a long word goes to a new line", {w80 + " b"}, 0,
+      {"word after a long word goes to a new line",
+       {w80 + " b"},
+       0,
        "   \n   " + w80 + "\n   b\n"},
       {"separators are skipped, other bytes are words",
-       {"one\ttwo\x01three\x1f\x7f" "caf\xe9 \xff."}, 0,
-       "   one two three \x7f" "caf\xe9 \xff.\n"},
-      {"marks don't join sentences with -o", {"One.", "Two."}, 1,
+       {"one\ttwo\x01three\x1f\x7f"
+        "caf\xe9 \xff."},
+       0,
+       "   one two three \x7f"
+       "caf\xe9 \xff.\n"},
+      {"marks don't join sentences with -o",
+       {"One.", "Two."},
+       1,
        "  >One.\n  >Two.\n"},
   };
   for (const auto& c : cases) {
@@ -127,7 +144,8 @@ TEST(LayoutTest, WrapsLongWordsAndLineEnds) {
     layout_sentence(nullptr);
     options.one_per_line = c.one_per_line;
     stdout_capture capture;
-    for (const auto& s : c.sentences) layout_sentence(s.c_str());
+    for (const auto& s : c.sentences)
+      layout_sentence(s.c_str());
     layout_sentence(nullptr);
     options.one_per_line = 0;
     EXPECT_EQ(as_file_bytes(c.expected), capture.finish());
@@ -160,7 +178,8 @@ std::vector<std::string> words_of(const std::string& text) {
   std::vector<std::string> words;
   std::istringstream in(text);
   std::string word;
-  while (in >> word) words.push_back(word);
+  while (in >> word)
+    words.push_back(word);
   return words;
 }
 
@@ -177,7 +196,8 @@ TEST(LayoutTest, RandomTextKeepsItsWordsWithinTheLineWidth) {
       for (int w = 0; w < words; ++w) {
         int length = random() % 20 == 0 ? 70 + static_cast<int>(random() % 15)
                                         : 1 + static_cast<int>(random() % 12);
-        if (w > 0) sentence += ' ';
+        if (w > 0)
+          sentence += ' ';
         for (int i = 0; i < length; ++i) {
           sentence += static_cast<char>('a' + random() % 26);
         }
@@ -191,7 +211,8 @@ TEST(LayoutTest, RandomTextKeepsItsWordsWithinTheLineWidth) {
     layout_sentence(nullptr);
     options.one_per_line = one_per_line;
     stdout_capture capture;
-    for (const auto& s : sentences) layout_sentence(s.c_str());
+    for (const auto& s : sentences)
+      layout_sentence(s.c_str());
     layout_sentence(nullptr);
     options.one_per_line = 0;
     std::string bytes = capture.finish();
@@ -239,7 +260,8 @@ std::string laid_out_by_the_rules(const std::vector<const char*>& sentences,
   int column = 0;
   for (const char* sentence : sentences) {
     if (sentence == nullptr) {
-      if (column > 0) out += '\n';
+      if (column > 0)
+        out += '\n';
       column = 0;
       continue;
     }
@@ -262,7 +284,8 @@ std::string laid_out_by_the_rules(const std::vector<const char*>& sentences,
         continue;
       }
       std::size_t word = p;
-      while (p < text.size() && !separator(static_cast<unsigned char>(text[p]))) {
+      while (p < text.size() &&
+             !separator(static_cast<unsigned char>(text[p]))) {
         ++p;
       }
       int length = static_cast<int>(p - word);
@@ -283,7 +306,8 @@ std::string laid_out_by_the_rules(const std::vector<const char*>& sentences,
       column = 0;
     }
   }
-  if (column > 0) out += '\n';
+  if (column > 0)
+    out += '\n';
   return out;
 }
 
@@ -294,12 +318,14 @@ void expect_laid_out_by_the_rules(const std::vector<std::string>& texts,
   std::vector<const char*> sentences;
   for (const std::string& t : texts) {
     sentences.push_back(t.c_str());
-    if (random() % 6 == 0) sentences.push_back(nullptr);
+    if (random() % 6 == 0)
+      sentences.push_back(nullptr);
   }
   layout_sentence(nullptr);
   options.one_per_line = one_per_line;
   stdout_capture capture;
-  for (const char* s : sentences) layout_sentence(s);
+  for (const char* s : sentences)
+    layout_sentence(s);
   layout_sentence(nullptr);
   options.one_per_line = 0;
   ASSERT_EQ(as_file_bytes(laid_out_by_the_rules(sentences, one_per_line)),
@@ -309,8 +335,8 @@ void expect_laid_out_by_the_rules(const std::vector<std::string>& texts,
 TEST(LayoutTest, SendsWhatTheRulesSendWordByWord) {
   // Words of every length up to past a whole line, separated by single
   // spaces mostly and now and then by other blanks or several of them.
-  static const char* const separators[] = {" ", " ", " ", " ", " ", " ",
-                                           "\t", "  ", " \x01", "\x1f"};
+  static const char* const separators[] = {" ", " ",  " ",  " ",     " ",
+                                           " ", "\t", "  ", " \x01", "\x1f"};
   std::mt19937 random(79);
   for (int round = 0; round < 400; ++round) {
     const int one_per_line = round % 3 == 0;
@@ -318,10 +344,12 @@ TEST(LayoutTest, SendsWhatTheRulesSendWordByWord) {
     const int count = 1 + static_cast<int>(random() % 8);
     for (int s = 0; s < count; ++s) {
       std::string text;
-      const int words = static_cast<int>(random() % (round % 10 == 0 ? 300 : 30));
+      const int words =
+          static_cast<int>(random() % (round % 10 == 0 ? 300 : 30));
       for (int w = 0; w < words && text.size() < 1900; ++w) {
         if (w > 0 || random() % 10 == 0) {
-          text += separators[random() % (sizeof separators / sizeof *separators)];
+          text +=
+              separators[random() % (sizeof separators / sizeof *separators)];
         }
         const int length = random() % 15 == 0
                                ? 60 + static_cast<int>(random() % 40)
@@ -333,7 +361,8 @@ TEST(LayoutTest, SendsWhatTheRulesSendWordByWord) {
       }
       static const char* const endings[] = {".", "?", "!", " ", "", "\t", ","};
       text += endings[random() % 7];
-      if (text.size() > 1999) text.resize(1999);
+      if (text.size() > 1999)
+        text.resize(1999);
       texts.push_back(text);
     }
     SCOPED_TRACE(testing::Message() << "round " << round);
@@ -358,15 +387,18 @@ TEST(LayoutTest, SingleSpacedSentencesSendWhatTheRulesSend) {
           static_cast<int>(random() % (round % 8 == 0 ? 400 : 40));
       const int longest = round % 5 == 0 ? 90 : 14;
       for (int w = 0; w < words && text.size() < 1995; ++w) {
-        if (w > 0) text += ' ';
+        if (w > 0)
+          text += ' ';
         const int length = 1 + static_cast<int>(random() % longest);
         for (int i = 0; i < length; ++i) {
           text += static_cast<char>(random() % 9 == 0 ? 0x80 + random() % 128
                                                       : 'a' + random() % 26);
         }
       }
-      if (text.size() > 1998) text.resize(1998);
-      if (!text.empty() && text.back() == ' ') text.pop_back();
+      if (text.size() > 1998)
+        text.resize(1998);
+      if (!text.empty() && text.back() == ' ')
+        text.pop_back();
       static const char* const endings[] = {".", "?", "!", " ", "", ","};
       text += endings[random() % 6];
       texts.push_back(text);
@@ -410,7 +442,8 @@ std::string lay_out_marked(const std::vector<marked_sentence>& sentences,
   stdout_capture capture;
   for (const auto& s : sentences) {
     std::vector<unsigned char> flags;
-    for (const char* f = s.flags; *f != '\0'; ++f) flags.push_back(*f == '1');
+    for (const char* f = s.flags; *f != '\0'; ++f)
+      flags.push_back(*f == '1');
     flags.push_back(0);  // a sentence without words still has an array
     layout_marked_sentence(s.text, flags.data(), mark);
   }
@@ -431,44 +464,68 @@ TEST(LayoutTest, MarkedWordsGoOutAsStretchesUpToALineEnd) {
     int one_per_line;
     std::string expected;
   } cases[] = {
-      {"one word", {{"December, about 9 percent more.", "00100"}}, mark_deleted,
-       0, "   December, about [-9] percent more.\n"},
-      {"an inserted word", {{"December, about 11 percent more.", "00100"}},
-       mark_inserted, 0, "   December, about [+11] percent more.\n"},
+      {"one word",
+       {{"December, about 9 percent more.", "00100"}},
+       mark_deleted,
+       0,
+       "   December, about [-9] percent more.\n"},
+      {"an inserted word",
+       {{"December, about 11 percent more.", "00100"}},
+       mark_inserted,
+       0,
+       "   December, about [+11] percent more.\n"},
       {"words in a row are one stretch, their spaces in it",
-       {{"one two three four.", "0110"}}, mark_deleted, 0,
+       {{"one two three four.", "0110"}},
+       mark_deleted,
+       0,
        "   one [-two three] four.\n"},
       {"a stretch goes on into the next sentence on the line",
-       {{"Alpha one.", "01"}, {"Beta two.", "10"}}, mark_deleted, 0,
+       {{"Alpha one.", "01"}, {"Beta two.", "10"}},
+       mark_deleted,
+       0,
        "   Alpha [-one.  Beta] two.\n"},
       {"and ends before its unmarked first word",
-       {{"Alpha one.", "01"}, {"Beta two.", "01"}}, mark_deleted, 0,
+       {{"Alpha one.", "01"}, {"Beta two.", "01"}},
+       mark_deleted,
+       0,
        "   Alpha [-one.]  Beta [-two.]\n"},
       {"a sentence without words leaves it going",
-       {{"Alpha one.", "01"}, {"", ""}, {"Beta two.", "10"}}, mark_deleted, 0,
+       {{"Alpha one.", "01"}, {"", ""}, {"Beta two.", "10"}},
+       mark_deleted,
+       0,
        "   Alpha [-one.   Beta] two.\n"},
       {"a sentence that ends its line ends it",
-       {{"No mark", "11"}, {"Next.", "1"}}, mark_deleted, 0,
+       {{"No mark", "11"}, {"Next.", "1"}},
+       mark_deleted,
+       0,
        "   [-No mark]\n   [-Next.]\n"},
       {"a wrap ends it, and the next marked word starts it again",
-       {{wide.c_str(), "11111"}, {wide.c_str(), "11111"}}, mark_deleted, 0,
+       {{wide.c_str(), "11111"}, {wide.c_str(), "11111"}},
+       mark_deleted,
+       0,
        "   [-" + wide + "  aaaa]\n   [-" + w + " bbbb cccc dddd.]\n"},
       // The line ends with the space sent before the sentence, which its
       // first word doesn't follow.
       {"a first word that doesn't fit",
-       {{wide.c_str(), "00001"}, {w.c_str(), "1"}}, mark_inserted, 0,
+       {{wide.c_str(), "00001"}, {w.c_str(), "1"}},
+       mark_inserted,
+       0,
        "   aaaa " + w + " bbbb cccc [+dddd. ]\n   [+" + w + "]\n"},
       {"each sentence on a line of its own",
-       {{"Alpha one.", "10"}, {"Beta two.", "01"}}, mark_inserted, 1,
+       {{"Alpha one.", "10"}, {"Beta two.", "01"}},
+       mark_inserted,
+       1,
        "  >[+Alpha] one.\n  >Beta [+two.]\n"},
-      {"nothing marked", {{"Alpha one.", "00"}}, mark_deleted, 0,
+      {"nothing marked",
+       {{"Alpha one.", "00"}},
+       mark_deleted,
+       0,
        "   Alpha one.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.expected,
-              readable_marks(lay_out_marked(c.sentences, c.mark,
-                                            c.one_per_line)));
+    EXPECT_EQ(c.expected, readable_marks(lay_out_marked(c.sentences, c.mark,
+                                                        c.one_per_line)));
   }
 }
 
@@ -478,7 +535,8 @@ std::size_t count_words(const std::string& text) {
   bool in_word = false;
   for (char c : text) {
     bool word_byte = static_cast<unsigned char>(c) > 32;
-    if (word_byte && !in_word) ++words;
+    if (word_byte && !in_word)
+      ++words;
     in_word = word_byte;
   }
   return words;
@@ -499,24 +557,30 @@ std::string marked_by_the_rules(const std::string& text,
     std::size_t p = 3;
     while (p < line.size()) {
       std::size_t spaces = p;
-      while (p < line.size() && line[p] == ' ') ++p;
+      while (p < line.size() && line[p] == ' ')
+        ++p;
       if (p == line.size()) {
-        if (open) out += mark_end;
+        if (open)
+          out += mark_end;
         open = false;
         out += line.substr(spaces);
         break;
       }
       std::size_t end = p;
-      while (end < line.size() && line[end] != ' ') ++end;
+      while (end < line.size() && line[end] != ' ')
+        ++end;
       bool marked = flags.at(word++) != 0;
-      if (open && !marked) out += mark_end;
+      if (open && !marked)
+        out += mark_end;
       out += line.substr(spaces, p - spaces);
-      if (marked && !open) out += mark;
+      if (marked && !open)
+        out += mark;
       open = marked;
       out += line.substr(p, end - p);
       p = end;
     }
-    if (open) out += mark_end;
+    if (open)
+      out += mark_end;
     out += '\n';
   }
   EXPECT_EQ(flags.size(), word) << "words lost";
@@ -556,7 +620,8 @@ TEST(LayoutTest, MarkedLayoutIsThePlainOneWithItsStretchesMarked) {
       std::string text;
       const int words = static_cast<int>(random() % 30);
       for (int w = 0; w < words; ++w) {
-        if (w > 0) text += separators[random() % 6];
+        if (w > 0)
+          text += separators[random() % 6];
         const int length = random() % 15 == 0
                                ? 60 + static_cast<int>(random() % 40)
                                : 1 + static_cast<int>(random() % 12);
@@ -587,11 +652,13 @@ TEST(LayoutTest, MarkedLayoutIsThePlainOneWithItsStretchesMarked) {
     std::string bytes = capture.finish();
     std::string text;
     for (char c : bytes) {
-      if (c != '\r') text += c;
+      if (c != '\r')
+        text += c;
     }
 
     std::vector<const char*> sentences;
-    for (const auto& t : texts) sentences.push_back(t.c_str());
+    for (const auto& t : texts)
+      sentences.push_back(t.c_str());
     const std::string plain = laid_out_by_the_rules(sentences, one_per_line);
     std::string unmarked;
     for (char c : text) {

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "listing/layout.h"
-#include "screen/pager.h"
-#include "screen/status_line.h"
 #include "listing/word_diff.h"
 #include "reading/document_loader.h"
 #include "reading/input_file.h"
 #include "reading/sentence_scanner.h"
 #include "run/fatal_error.h"
+#include "screen/pager.h"
+#include "screen/status_line.h"
 
 namespace {
 
@@ -71,14 +71,16 @@ sentence_number read_next_sentence(int which) {
 // end, stands in for their fingerprints.
 void pass_over_sentences(int which, sentence_number last) {
   listing_file& file = listing[which];
-  if (file.read_cursor >= last) return;
+  if (file.read_cursor >= last)
+    return;
   if (file.positions_from != nullptr) {
     seek_input_file(file.stream, file.positions_from->positions[last]);
     file.read_cursor = last;
     file.passed_over = 1;
     return;
   }
-  while (file.read_cursor < last) read_next_sentence(which);
+  while (file.read_cursor < last)
+    read_next_sentence(which);
 }
 
 // Reads the next sentence of a range that starts at sentence `first` of
@@ -166,10 +168,12 @@ void show_held_part(const held_part& part, const unsigned char* marked,
   for (std::size_t at = part.offset; at < part.offset + part.length;) {
     const char* text = held_text + at + 1;
     lay_out_range_sentence(text, held_text[at] == '\n', next_flags, mark);
-    if (marked != nullptr) next_flags += count_words(text);
+    if (marked != nullptr)
+      next_flags += count_words(text);
     at += std::strlen(text) + 2;
   }
-  if (end_line) layout_sentence(nullptr);
+  if (end_line)
+    layout_sentence(nullptr);
 }
 
 // Holds sentences first..last of file `which` as its part of the entry.
@@ -218,7 +222,8 @@ void print_marked_parts(sentence_number first1, sentence_number last1,
     print_sentence_range(1, first2, last2);
     return;
   }
-  if (!hold_range(1, first2, last2)) return;
+  if (!hold_range(1, first2, last2))
+    return;
   const held_part& old_part = held_parts[0];
   const held_part& new_part = held_parts[1];
   word_marks marks;
@@ -248,9 +253,9 @@ void open_listing_files() {
   for (int which = 0; which < 2; ++which) {
     input_file* stream = open_input_file(file_name[which]);
     if (stream == nullptr) {
-      fatal_error("Error - file " + std::string(file_name[which]) +
-                      " wasn't found",
-                  false);
+      fatal_error(
+          "Error - file " + std::string(file_name[which]) + " wasn't found",
+          false);
     }
     listing[which] = listing_file{stream, 0, nullptr, 0};
     const loaded_document* loaded =
@@ -273,7 +278,8 @@ void report_match(sentence_number a, sentence_number b, sentence_number c,
   int gap1 = a - last1 - 1;
   int gap2 = b - last2 - 1;
 
-  if (console_mode) show_status("");
+  if (console_mode)
+    show_status("");
 
   if (gap1 > 0 && gap2 > 0) {
     emit_text("\nChanged ");
@@ -302,9 +308,11 @@ void report_match(sentence_number a, sentence_number b, sentence_number c,
   if (gap1 > 0 && gap2 > 0 && marks_shown) {
     print_marked_parts(first1, end1, first2, end2);
   } else {
-    if (gap1 > 0) print_sentence_range(0, first1, end1);
+    if (gap1 > 0)
+      print_sentence_range(0, first1, end1);
     if (gap2 > 0) {
-      if (gap1 > 0) emit_text("To\n");
+      if (gap1 > 0)
+        emit_text("To\n");
       print_sentence_range(1, first2, end2);
     }
   }
@@ -327,7 +335,8 @@ void report_match(sentence_number a, sentence_number b, sentence_number c,
 void close_listing_files() {
   for (int which = 0; which < 2; ++which) {
     listing_file& file = listing[which];
-    if (file.stream == nullptr) continue;
+    if (file.stream == nullptr)
+      continue;
     // A change since loading that no sentence read has shown may still lie
     // in a sentence passed over.
     if (file.passed_over &&

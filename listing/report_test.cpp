@@ -4,31 +4,31 @@
 // are still the ones loaded.
 #include "listing/report.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <random>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "compare/match_run.h"
-#include "screen/console/console_fake.h"
-#include "screen/pager.h"
-#include "screen/status_line.h"
-#include "screen/stdout_capture.h"
 #include "listing/word_diff.h"
 #include "reading/abbreviations.h"
 #include "reading/document_loader.h"
 #include "reading/sentence_scanner.h"
 #include "run/run_state.h"
+#include "screen/console/console_fake.h"
+#include "screen/pager.h"
+#include "screen/status_line.h"
+#include "screen/stdout_capture.h"
 
 namespace {
 
@@ -46,9 +46,11 @@ class zero_length_document {
  public:
   explicit zero_length_document(const std::string& text) {
     int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) std::abort();
+    if (pipe(in) != 0 || pipe(out) != 0)
+      std::abort();
     pid_ = fork();
-    if (pid_ < 0) std::abort();
+    if (pid_ < 0)
+      std::abort();
     if (pid_ == 0) {
       dup2(in[0], 0);
       dup2(out[1], 1);
@@ -80,7 +82,9 @@ class zero_length_document {
   zero_length_document(const zero_length_document&) = delete;
   zero_length_document& operator=(const zero_length_document&) = delete;
 
-  const char* path() const { return path_.c_str(); }
+  const char* path() const {
+    return path_.c_str();
+  }
   // The bytes it holds.
   static std::string bytes_of(const std::string& text) {
     return "D=" + text + std::string(1, '\0');
@@ -149,7 +153,8 @@ class ReportTest : public testing::Test {
   std::string report(const std::vector<match_run>& runs) {
     stdout_capture capture;
     open_listing_files();
-    for (const auto& r : runs) report_match(r.a, r.b, r.c, r.d);
+    for (const auto& r : runs)
+      report_match(r.a, r.b, r.c, r.d);
     close_listing_files();
     return capture.finish();
   }
@@ -162,7 +167,8 @@ class ReportTest : public testing::Test {
     fake_console_allow_colour(colours);
     reset_output_channel();
     open_listing_files();
-    for (const auto& r : runs) report_match(r.a, r.b, r.c, r.d);
+    for (const auto& r : runs)
+      report_match(r.a, r.b, r.c, r.d);
     close_listing_files();
     console_mode = 0;
     return fake_console_output();
@@ -180,17 +186,18 @@ const std::vector<match_run> five_runs = {
     {1, 1, 1, 1}, {3, 2, 3, 2}, {4, 4, 4, 4}, {6, 6, 5, 5}};
 // The listing of five1 against five2 by five_runs.
 std::string five_listing() {
-  return as_file_bytes("\n"
-                       "Deleted sentence 2\n"
-                       "   Beta two.\n"
-                       "\n"
-                       "Inserted after sentence 3\n"
-                       "   New text here.\n"
-                       "\n"
-                       "Changed sentence 5\n"
-                       "   Epsilon five.\n"
-                       "To\n"
-                       "   Zeta six.\n");
+  return as_file_bytes(
+      "\n"
+      "Deleted sentence 2\n"
+      "   Beta two.\n"
+      "\n"
+      "Inserted after sentence 3\n"
+      "   New text here.\n"
+      "\n"
+      "Changed sentence 5\n"
+      "   Epsilon five.\n"
+      "To\n"
+      "   Zeta six.\n");
 }
 
 TEST_F(ReportTest, ListsTheGapsBetweenRuns) {
@@ -236,37 +243,67 @@ TEST_F(ReportTest, NamesEntriesByTheSentencesOfF1) {
     int list_all;
     const char* expected;
   } cases[] = {
-      {"sentences added at the start", "Beta two.  Gamma three.\n", three,
-       {{1, 1, 0, 0}, {1, 2, 2, 3}}, 0,
+      {"sentences added at the start",
+       "Beta two.  Gamma three.\n",
+       three,
+       {{1, 1, 0, 0}, {1, 2, 2, 3}},
+       0,
        "\nInserted before sentence 1\n   Alpha one.\n"},
-      {"sentences added at the start of an empty document", "", three,
-       {{1, 1, 0, 0}, {1, 4, 0, 3}}, 0,
+      {"sentences added at the start of an empty document",
+       "",
+       three,
+       {{1, 1, 0, 0}, {1, 4, 0, 3}},
+       0,
        "\nInserted before sentence 1\n"
        "   Alpha one.  Beta two.  Gamma three.\n"},
-      {"sentences removed from the end", three, "Alpha one.\n",
-       {{1, 1, 1, 1}, {4, 2, 3, 1}}, 0,
+      {"sentences removed from the end",
+       three,
+       "Alpha one.\n",
+       {{1, 1, 1, 1}, {4, 2, 3, 1}},
+       0,
        "\nDeleted sentences 2-3\n   Beta two.  Gamma three.\n"},
-      {"sentences added at the end", "Alpha one.\n", three,
-       {{1, 1, 1, 1}, {2, 4, 1, 3}}, 0,
+      {"sentences added at the end",
+       "Alpha one.\n",
+       three,
+       {{1, 1, 1, 1}, {2, 4, 1, 3}},
+       0,
        "\nInserted after sentence 1\n   Beta two.  Gamma three.\n"},
-      {"all sentences changed", "Old one.  Old two.\n", "New one.\n",
-       {{1, 1, 0, 0}, {3, 2, 2, 1}}, 0,
+      {"all sentences changed",
+       "Old one.  Old two.\n",
+       "New one.\n",
+       {{1, 1, 0, 0}, {3, 2, 2, 1}},
+       0,
        "\nChanged sentences 1-2\n   Old one.  Old two.\nTo\n   New one.\n"},
-      {"identical documents", three, three, {{1, 1, 3, 3}, {4, 4, 3, 3}}, 0,
+      {"identical documents",
+       three,
+       three,
+       {{1, 1, 3, 3}, {4, 4, 3, 3}},
+       0,
        ""},
-      {"identical documents with -a", three, three,
-       {{1, 1, 3, 3}, {4, 4, 3, 3}}, 1,
+      {"identical documents with -a",
+       three,
+       three,
+       {{1, 1, 3, 3}, {4, 4, 3, 3}},
+       1,
        "\nUnchanged sentences 1-3\n   Alpha one.  Beta two.  Gamma three.\n"},
-      {"identical one-sentence documents with -a", "Alpha one.\n",
-       "Alpha one.\n", {{1, 1, 1, 1}, {2, 2, 1, 1}}, 1,
+      {"identical one-sentence documents with -a",
+       "Alpha one.\n",
+       "Alpha one.\n",
+       {{1, 1, 1, 1}, {2, 2, 1, 1}},
+       1,
        "\nUnchanged sentence 1\n   Alpha one.\n"},
-      {"adjacent runs give only their unchanged entries", three, three,
-       {{1, 1, 1, 1}, {2, 2, 3, 3}, {4, 4, 3, 3}}, 1,
+      {"adjacent runs give only their unchanged entries",
+       three,
+       three,
+       {{1, 1, 1, 1}, {2, 2, 3, 3}, {4, 4, 3, 3}},
+       1,
        "\nUnchanged sentence 1\n   Alpha one.\n"
        "\nUnchanged sentences 2-3\n   Beta two.  Gamma three.\n"},
       {"percent signs and bytes above 127 pass unchanged",
-       "Alpha one.  We are 100% sure.\n", "Alpha one.  Caf\xe9 %s %d.\n",
-       {{1, 1, 1, 1}, {3, 3, 2, 2}}, 0,
+       "Alpha one.  We are 100% sure.\n",
+       "Alpha one.  Caf\xe9 %s %d.\n",
+       {{1, 1, 1, 1}, {3, 3, 2, 2}},
+       0,
        "\nChanged sentence 2\n   We are 100% sure.\nTo\n   Caf\xe9 %s %d.\n"},
   };
   for (const auto& c : cases) {
@@ -290,40 +327,53 @@ TEST_F(ReportTest, BlankLineMarksAParagraphInsideARange) {
        "Alpha one.  Beta two.  Gamma three.\n\nDelta four.  Epsilon five.\n",
        "Alpha one.  Beta two.  New text here.  More new text.  Epsilon "
        "five.\n",
-       {{1, 1, 2, 2}, {5, 5, 5, 5}, {6, 6, 5, 5}}, {0, 0, 0},
+       {{1, 1, 2, 2}, {5, 5, 5, 5}, {6, 6, 5, 5}},
+       {0, 0, 0},
        "\nChanged sentences 3-4\n   Gamma three.\n\n   Delta four.\n"
        "To\n   New text here.  More new text.\n"},
       {"no blank lines with -o",
        "Alpha one.  Beta two.  Gamma three.\n\nDelta four.  Epsilon five.\n",
        "Alpha one.  Beta two.  New text here.  More new text.  Epsilon "
        "five.\n",
-       {{1, 1, 2, 2}, {5, 5, 5, 5}, {6, 6, 5, 5}}, {0, 1, 0},
+       {{1, 1, 2, 2}, {5, 5, 5, 5}, {6, 6, 5, 5}},
+       {0, 1, 0},
        "\nChanged sentences 3-4\n  >Gamma three.\n  >Delta four.\n"
        "To\n  >New text here.\n  >More new text.\n"},
       {"blank lines still count with -e",
        "Alpha one.\r\n\r\nBeta two.\r\n\r\n\r\nGamma three.\r\n",
        "Alpha one.\n",
-       {{1, 1, 1, 1}, {4, 2, 3, 1}}, {0, 0, 1},
+       {{1, 1, 1, 1}, {4, 2, 3, 1}},
+       {0, 0, 1},
        "\nDeleted sentences 2-3\n   Beta two.\n\n   Gamma three.\n"},
       {"a sentence cut by an empty line ends its line",
-       "Alpha one.  Title\n\nBody text.\n", "Alpha one.\n",
-       {{1, 1, 1, 1}, {4, 2, 3, 1}}, {0, 0, 0},
+       "Alpha one.  Title\n\nBody text.\n",
+       "Alpha one.\n",
+       {{1, 1, 1, 1}, {4, 2, 3, 1}},
+       {0, 0, 0},
        "\nDeleted sentences 2-3\n   Title\n\n   Body text.\n"},
       {"a single line feed is no paragraph",
-       "Alpha one.\nBeta two.\nGamma three.\n", "Alpha one.\n",
-       {{1, 1, 1, 1}, {4, 2, 3, 1}}, {0, 0, 0},
+       "Alpha one.\nBeta two.\nGamma three.\n",
+       "Alpha one.\n",
+       {{1, 1, 1, 1}, {4, 2, 3, 1}},
+       {0, 0, 0},
        "\nDeleted sentences 2-3\n   Beta two.  Gamma three.\n"},
       {"an abbreviation's period takes one line feed of the empty line",
-       "Alpha one.  Go home etc.\n\nNext paragraph.\n", "Alpha one.\n",
-       {{1, 1, 1, 1}, {4, 2, 3, 1}}, {0, 0, 0},
+       "Alpha one.  Go home etc.\n\nNext paragraph.\n",
+       "Alpha one.\n",
+       {{1, 1, 1, 1}, {4, 2, 3, 1}},
+       {0, 0, 0},
        "\nDeleted sentences 2-3\n   Go home etc.  Next paragraph.\n"},
       {"no blank line before the first sentence of a range",
-       "Alpha one.\n\nBeta two.\n", "Alpha one.\n\nGamma three.\n",
-       {{1, 1, 1, 1}, {3, 3, 2, 2}}, {0, 0, 0},
+       "Alpha one.\n\nBeta two.\n",
+       "Alpha one.\n\nGamma three.\n",
+       {{1, 1, 1, 1}, {3, 3, 2, 2}},
+       {0, 0, 0},
        "\nChanged sentence 2\n   Beta two.\nTo\n   Gamma three.\n"},
       {"unchanged range keeps its paragraphs with -a",
-       "Alpha one.\n\nBeta two.\n", "Alpha one.\n\nBeta two.\n",
-       {{1, 1, 2, 2}, {3, 3, 2, 2}}, {1, 0, 0},
+       "Alpha one.\n\nBeta two.\n",
+       "Alpha one.\n\nBeta two.\n",
+       {{1, 1, 2, 2}, {3, 3, 2, 2}},
+       {1, 0, 0},
        "\nUnchanged sentences 1-2\n   Alpha one.\n\n   Beta two.\n"},
   };
   for (const auto& c : cases) {
@@ -454,8 +504,12 @@ TEST_F(ReportDeathTest, CatchesAChangeThatNoSentenceReadShows) {
       {"grown at its end while listing", 0, during_listing, grown, five_runs,
        1},
       // Every sentence listed: nothing is passed over.
-      {"grown at its end while listed through", 0, during_listing, grown,
-       {{1, 1, 0, 0}, {6, 6, 5, 5}}, 0},
+      {"grown at its end while listed through",
+       0,
+       during_listing,
+       grown,
+       {{1, 1, 0, 0}, {6, 6, 5, 5}},
+       0},
   };
   const char* const rewritten_text[2] = {
       "Alpha one.  Beta two.  Gamma THREE.  Delta four.  Epsilon five.\n",
@@ -494,11 +548,13 @@ TEST_F(ReportDeathTest, CatchesAChangeThatNoSentenceReadShows) {
             // Between the entries that pass over sentences of f1 (before
             // run 1) and those that pass over sentences of f2 (before the
             // last).
-            if (c.when == during_listing && i == 2) change();
+            if (c.when == during_listing && i == 2)
+              change();
             const match_run& r = c.runs[i];
             report_match(r.a, r.b, r.c, r.d);
           }
-          if (c.when == during_listing && c.runs.size() <= 2) change();
+          if (c.when == during_listing && c.runs.size() <= 2)
+            change();
           close_listing_files();
           capture.finish();
           std::exit(0);
@@ -521,15 +577,23 @@ TEST_F(ReportTest, ListsSentencesCutAtTheBufferLimit) {
                           "   Alpha one.\n"
                           "\n"
                           "   \n"
-                          "   " + a1999 + "\n"
+                          "   " +
+                          a1999 +
+                          "\n"
                           "   \n"
-                          "   " + a501 + ".\n"
+                          "   " +
+                          a501 +
+                          ".\n"
                           "   Mr. Smith left.\n"
                           "To\n"
                           "   Other. \n"
-                          "   " + a1999 + "\n"
+                          "   " +
+                          a1999 +
+                          "\n"
                           "   \n"
-                          "   " + a501 + ".\n"
+                          "   " +
+                          a501 +
+                          ".\n"
                           "   etc.  The end\n"),
             report({{1, 1, 0, 0}, {5, 6, 4, 5}}));
 }
@@ -548,7 +612,8 @@ std::string document_of_every_end(std::mt19937& random) {
   std::string text;
   int count = 1 + static_cast<int>(random() % 25);
   for (int i = 0; i < count; ++i) {
-    if (i > 0) text += gaps[random() % 8];
+    if (i > 0)
+      text += gaps[random() % 8];
     if (random() % 12 == 0) {
       text +=
           std::string(1990 + random() % 20, 'w') + (random() % 2 ? "\n" : ".");
@@ -556,7 +621,8 @@ std::string document_of_every_end(std::mt19937& random) {
       text += pieces[random() % 12];
     }
   }
-  if (random() % 2) text += "\n";
+  if (random() % 2)
+    text += "\n";
   return text;
 }
 
@@ -570,7 +636,8 @@ std::vector<match_run> random_runs(int count1, int count2,
     int a = last1 + 1 + static_cast<int>(random() % 3);
     int b = last2 + 1 + static_cast<int>(random() % 3);
     int length = static_cast<int>(random() % 4);
-    if (a + length - 1 > count1 || b + length - 1 > count2) break;
+    if (a + length - 1 > count1 || b + length - 1 > count2)
+      break;
     last1 = a + length - 1;
     last2 = b + length - 1;
     runs.push_back({static_cast<sentence_number>(a),
@@ -605,8 +672,8 @@ TEST_F(ReportTest, SeekingListsWhatReadingThroughLists) {
     ASSERT_EQ(count1, n1);
     ASSERT_EQ(count2, n2);
     SCOPED_TRACE(testing::Message()
-                 << "round " << round << ": -a " << options.list_all
-                 << ", -o " << options.one_per_line << ", -e "
+                 << "round " << round << ": -a " << options.list_all << ", -o "
+                 << options.one_per_line << ", -e "
                  << options.empty_lines_ignored);
     ASSERT_EQ(read_through, report(runs));
   }
@@ -740,8 +807,8 @@ int parse_heading(const std::string& heading, std::string* kind, int* first,
     *last = after;
     return 1;
   }
-  if (std::sscanf(heading.c_str(), "%15s sentences %d-%d", word, first,
-                  last) == 3) {
+  if (std::sscanf(heading.c_str(), "%15s sentences %d-%d", word, first, last) ==
+      3) {
     *kind = word;
     return *first < *last;
   }
@@ -762,14 +829,17 @@ TEST_F(ReportTest, ListingTurnsF1IntoF2) {
     std::vector<random_sentence> f2;  // f1 with sentences dropped and added
     for (const auto& s : f1) {
       int choice = static_cast<int>(random() % 6);
-      if (choice == 0) continue;
+      if (choice == 0)
+        continue;
       if (choice == 1) {
-        for (const auto& t : random_document(random)) f2.push_back(t);
+        for (const auto& t : random_document(random))
+          f2.push_back(t);
       }
       f2.push_back(s);
     }
     if (random() % 2) {
-      for (const auto& t : random_document(random)) f2.push_back(t);
+      for (const auto& t : random_document(random))
+        f2.push_back(t);
     }
     load(document_bytes(f1), document_bytes(f2));
     ASSERT_EQ(static_cast<int>(f1.size()), n1);
@@ -778,13 +848,15 @@ TEST_F(ReportTest, ListingTurnsF1IntoF2) {
 
     std::string text;
     for (char c : bytes) {
-      if (c != '\r') text += c;
+      if (c != '\r')
+        text += c;
     }
     SCOPED_TRACE(text);
     ASSERT_EQ(as_file_bytes(text), bytes);
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+      lines.push_back(line);
 
     // Apply the entries to f1, which must give f2.
     std::vector<random_sentence> rebuilt;
@@ -818,7 +890,8 @@ TEST_F(ReportTest, ListingTurnsF1IntoF2) {
       if (options.list_all) {
         EXPECT_EQ(next1, first) << heading;
       }
-      for (; next1 < first; ++next1) rebuilt.push_back(f1[next1 - 1]);
+      for (; next1 < first; ++next1)
+        rebuilt.push_back(f1[next1 - 1]);
       std::vector<random_sentence> listed1 = sentences_of(old_text);
       ASSERT_EQ(static_cast<std::size_t>(last - first + 1), listed1.size())
           << heading;
@@ -827,12 +900,15 @@ TEST_F(ReportTest, ListingTurnsF1IntoF2) {
         EXPECT_EQ(f1[i - 1].text, s.text);
         int blank = !options.one_per_line && i > first && f1[i - 1].paragraph;
         EXPECT_EQ(blank, s.paragraph) << heading << ", sentence " << i;
-        if (kind == "Unchanged") rebuilt.push_back(f1[i - 1]);
+        if (kind == "Unchanged")
+          rebuilt.push_back(f1[i - 1]);
       }
       next1 = last + 1;
-      for (const auto& s : sentences_of(new_text)) rebuilt.push_back(s);
+      for (const auto& s : sentences_of(new_text))
+        rebuilt.push_back(s);
     }
-    for (; next1 <= n1; ++next1) rebuilt.push_back(f1[next1 - 1]);
+    for (; next1 <= n1; ++next1)
+      rebuilt.push_back(f1[next1 - 1]);
     ASSERT_EQ(f2.size(), rebuilt.size());
     for (std::size_t i = 0; i < f2.size(); ++i) {
       EXPECT_EQ(f2[i].text, rebuilt[i].text) << "sentence " << i + 1;
@@ -868,9 +944,11 @@ TEST_F(ReportTest, ChangedEntriesMarkTheWordsThatChanged) {
     run_options given;
     const char* expected;
   } cases[] = {
-      {"one word replaced", "Alpha one.  It rose about 9 percent.\n",
+      {"one word replaced",
+       "Alpha one.  It rose about 9 percent.\n",
        "Alpha one.  It rose about 11 percent.\n",
-       {{1, 1, 1, 1}, {3, 3, 2, 2}}, {0, 0, 0},
+       {{1, 1, 1, 1}, {3, 3, 2, 2}},
+       {0, 0, 0},
        "\r\nChanged sentence 2\r\n   It rose about {-9} percent.\r\n"
        "To\r\n   It rose about {+11} percent.\r\n"},
       // A kept word ends a stretch; the two parts' sentences are one
@@ -878,26 +956,38 @@ TEST_F(ReportTest, ChangedEntriesMarkTheWordsThatChanged) {
       {"parts of several sentences",
        "Alpha one.  Beta two.\n\nGamma three.  Omega end.\n",
        "Alpha one.  Beta too.  Gamma three more.  Omega end.\n",
-       {{1, 1, 1, 1}, {4, 4, 4, 4}, {5, 5, 4, 4}}, {0, 0, 0},
+       {{1, 1, 1, 1}, {4, 4, 4, 4}, {5, 5, 4, 4}},
+       {0, 0, 0},
        "\r\nChanged sentences 2-3\r\n   Beta {-two.}\r\n\r\n"
        "   Gamma {-three.}\r\nTo\r\n   Beta {+too.}  Gamma {+three more.}\r\n"},
-      {"nothing shared", "Old one.  Old two.\n", "New words.\n",
-       {{1, 1, 0, 0}, {3, 2, 2, 1}}, {0, 0, 0},
+      {"nothing shared",
+       "Old one.  Old two.\n",
+       "New words.\n",
+       {{1, 1, 0, 0}, {3, 2, 2, 1}},
+       {0, 0, 0},
        "\r\nChanged sentences 1-2\r\n   {-Old one.  Old two.}\r\nTo\r\n"
        "   {+New words.}\r\n"},
       // Cut otherwise, the same words: nothing to mark.
-      {"every word shared", "Alpha one.  Title\n\nBody text.\n",
+      {"every word shared",
+       "Alpha one.  Title\n\nBody text.\n",
        "Alpha one.  Title Body text.\n",
-       {{1, 1, 1, 1}, {4, 3, 3, 2}}, {0, 0, 0},
+       {{1, 1, 1, 1}, {4, 3, 3, 2}},
+       {0, 0, 0},
        "\r\nChanged sentences 2-3\r\n   Title\r\n\r\n   Body text.\r\nTo\r\n"
        "   Title Body text.\r\n"},
-      {"one sentence to a line", "Alpha one.  Beta two.  Gamma three.\n",
+      {"one sentence to a line",
+       "Alpha one.  Beta two.  Gamma three.\n",
        "Alpha one.  Beta too.  Gamma three.\n",
-       {{1, 1, 1, 1}, {3, 3, 3, 3}, {4, 4, 3, 3}}, {0, 1, 0},
+       {{1, 1, 1, 1}, {3, 3, 3, 3}, {4, 4, 3, 3}},
+       {0, 1, 0},
        "\r\nChanged sentence 2\r\n  >Beta {-two.}\r\nTo\r\n"
        "  >Beta {+too.}\r\n"},
       // Deleted, Inserted and Unchanged entries are as they are.
-      {"other entries", five1, five2, five_runs, {1, 0, 0},
+      {"other entries",
+       five1,
+       five2,
+       five_runs,
+       {1, 0, 0},
        "\r\nUnchanged sentence 1\r\n   Alpha one.\r\n"
        "\r\nDeleted sentence 2\r\n   Beta two.\r\n"
        "\r\nUnchanged sentence 3\r\n   Gamma three.\r\n"
@@ -928,7 +1018,8 @@ std::string words_from(int first, int words, int step) {
 TEST_F(ReportTest, EntriesBeyondTheBoundsAreShownUnmarked) {
   const std::string big(30000, 'x');  // a word of 1999 bytes a sentence
   std::string half_limit;
-  for (int i = 0; i < 17; ++i) half_limit += big.substr(0, 1998) + ".\n";
+  for (int i = 0; i < 17; ++i)
+    half_limit += big.substr(0, 1998) + ".\n";
   static const struct {
     const char* name;
     std::string f1, f2;
@@ -974,7 +1065,8 @@ std::string ending(const std::string& text) {
 TEST_F(ReportMarksDeathTest, ErrorInF2sPartShowsWhereTheEntryHasGot) {
   const std::string long_sentence = std::string(1998, 'x') + ".\n";
   std::string f1_past_bounds = "Alpha one.\n";
-  for (int i = 0; i < 40; ++i) f1_past_bounds += long_sentence;
+  for (int i = 0; i < 40; ++i)
+    f1_past_bounds += long_sentence;
   f1_past_bounds += "Last of f1.\n";
   static const struct {
     const char* name;
@@ -994,8 +1086,7 @@ TEST_F(ReportMarksDeathTest, ErrorInF2sPartShowsWhereTheEntryHasGot) {
     load(c.f1, "Alpha one.\nZeta six.\n");
     fingerprints2[2] ^= 1;  // "Zeta six." as if it had been read otherwise
     const std::vector<match_run> runs = {
-        {1, 1, 1, 1},
-        {static_cast<sentence_number>(n1 + 1), 3, n1, 2}};
+        {1, 1, 1, 1}, {static_cast<sentence_number>(n1 + 1), 3, n1, 2}};
     EXPECT_EXIT(screen(runs, c.colours), testing::ExitedWithCode(1),
                 ending(c.before_error + "\a\r\nError - file " + path_[1] +
                        " changed during the comparison\r\n"));
@@ -1031,7 +1122,8 @@ std::vector<shown_word> shown_words(std::string lines) {
       }
       in_word = false;
     } else {
-      if (!in_word) words.push_back({"", colour});
+      if (!in_word)
+        words.push_back({"", colour});
       EXPECT_FALSE(in_word && changed) << "a colour changes inside a word";
       words.back().text += c;
       in_word = true;
@@ -1071,9 +1163,11 @@ TEST_F(ReportTest, MarksKeepALongestCommonSequenceOfWords) {
     std::vector<random_sentence> f2;
     for (const auto& s : f1) {
       int choice = static_cast<int>(random() % 5);
-      if (choice == 0) continue;
+      if (choice == 0)
+        continue;
       if (choice == 1) {
-        for (const auto& t : random_document(random)) f2.push_back(t);
+        for (const auto& t : random_document(random))
+          f2.push_back(t);
         continue;
       }
       f2.push_back(s);
@@ -1105,7 +1199,8 @@ TEST_F(ReportTest, MarksKeepALongestCommonSequenceOfWords) {
              marked.compare(next + 4, 3, "   ") == 0) {
         next = marked.find("\r\n\r\n", next + 2);  // a paragraph break
       }
-      if (next == std::string::npos) next = marked.size();
+      if (next == std::string::npos)
+        next = marked.size();
       entries.push_back(marked.substr(start, next + 2 - start));
       start = next + 2;
     }
@@ -1124,17 +1219,21 @@ TEST_F(ReportTest, MarksKeepALongestCommonSequenceOfWords) {
       for (const auto& w : old_words) {
         EXPECT_TRUE(w.colour == 0 || w.colour == 1) << w.text;
         old_all.push_back(w.text);
-        if (w.colour == 0) old_kept.push_back(w.text);
+        if (w.colour == 0)
+          old_kept.push_back(w.text);
       }
       for (const auto& w : new_words) {
         EXPECT_TRUE(w.colour == 0 || w.colour == 2) << w.text;
         new_all.push_back(w.text);
-        if (w.colour == 0) new_kept.push_back(w.text);
+        if (w.colour == 0)
+          new_kept.push_back(w.text);
       }
       // An alignment past its bounds leaves the entry unmarked.
       std::string old_text, new_text;
-      for (const auto& w : old_all) old_text += w + " ";
-      for (const auto& w : new_all) new_text += w + " ";
+      for (const auto& w : old_all)
+        old_text += w + " ";
+      for (const auto& w : new_all)
+        new_text += w + " ";
       word_marks marks;
       if (!align_words(old_text.data(), old_text.size(), new_text.data(),
                        new_text.size(), &marks)) {

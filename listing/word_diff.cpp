@@ -90,10 +90,12 @@ bool same_word(const unsigned char* word, std::size_t length,
     at -= p->length;
     p = &parts[1];
   }
-  if (p->length - at < length) return false;
+  if (p->length - at < length)
+    return false;
   const unsigned char* other = p->text + at;
   for (std::size_t i = 0; i < length; ++i) {
-    if (other[i] != word[i]) return false;
+    if (other[i] != word[i])
+      return false;
   }
   return at + length == p->length || is_blank(other[length]);
 }
@@ -114,7 +116,8 @@ word_index number_words(const part (&parts)[2], word_index* old_words,
   }
   *numbers = capacity;
   table_slot* table = scratch.table;
-  for (word_index s = 0; s < capacity; ++s) table[s].start = -1;
+  for (word_index s = 0; s < capacity; ++s)
+    table[s].start = -1;
   const std::uint32_t mask = static_cast<std::uint32_t>(capacity - 1);
   word_index next = 0;
   word_index* out = word_numbers + 1;
@@ -123,9 +126,12 @@ word_index number_words(const part (&parts)[2], word_index* old_words,
     const std::size_t length = parts[which].length;
     const std::size_t base = which == 0 ? 0 : parts[0].length;
     for (std::size_t i = 0; i < length;) {
-      while (i < length && is_blank(text[i])) ++i;
-      if (i == length) break;
-      if (next == max_marked_words) return -1;
+      while (i < length && is_blank(text[i]))
+        ++i;
+      if (i == length)
+        break;
+      if (next == max_marked_words)
+        return -1;
       const std::size_t begin = i;
       std::uint32_t hash = hash_basis;
       do {
@@ -183,7 +189,8 @@ inline word_index* diagonals(word_index* level) {
 void start_search(word_index* level) {
   word_index* v = diagonals(level);
   word_index x = n, y = m;
-  while (a[x - 1] == b[y - 1]) --x, --y;  // a[-1] and b[-1] are sentinels
+  while (a[x - 1] == b[y - 1])
+    --x, --y;  // a[-1] and b[-1] are sentinels
   steps += n - x + 1;
   v[delta] = x;
   v[delta - 1] = v[delta + 1] = none;
@@ -196,8 +203,10 @@ void search_level(word_index* level, word_index e) {
   v[delta - e - 1] = v[delta + e + 1] = none;
   // Diagonals outside the graph stay none; lo and hi keep e's parity.
   word_index lo = delta - e, hi = delta + e;
-  if (lo < -m) lo += (-m - lo + 1) / 2 * 2;
-  if (hi > n) hi -= (hi - n + 1) / 2 * 2;
+  if (lo < -m)
+    lo += (-m - lo + 1) / 2 * 2;
+  if (hi > n)
+    hi -= (hi - n + 1) / 2 * 2;
   for (word_index k = lo; k <= hi; k += 2) {
     // A deletion leads to diagonal k + 1, onto any of its points but one
     // with x = 0; an insertion to diagonal k - 1, onto any but one with
@@ -207,20 +216,24 @@ void search_level(word_index* level, word_index e) {
     const word_index deletion = (v[k + 1] > 1 ? v[k + 1] : 1) - 1;
     const word_index insertion = v[k - 1] > k ? v[k - 1] : k;
     word_index x = v[k];
-    if (deletion < x) x = deletion;
-    if (insertion < x) x = insertion;
+    if (deletion < x)
+      x = deletion;
+    if (insertion < x)
+      x = insertion;
     if (x <= n) {
       assert(x >= 0 && x - k >= 0 && x - k <= m);
       const word_index stop = x;
       // The sentinels a[-1] and b[-1] differ from every word and each
       // other, so the run of equal words needs no other end test.
-      while (a[x - 1] == b[x - k - 1]) --x;
+      while (a[x - 1] == b[x - k - 1])
+        --x;
       steps += stop - x;
     }
     v[k] = x;
     ++steps;
     // One level can hold many long runs of equal words.
-    if (steps > max_alignment_steps) return;
+    if (steps > max_alignment_steps)
+      return;
   }
 }
 
@@ -264,7 +277,8 @@ void take_edit(level_view v, word_index level) {
     // Points of diagonals past delta + level are all farther than level.
     const bool deletion =
         x < n && (y == m || (k <= delta + level && v.at(k) <= x + 1));
-    if (pending && !deletion) pending = false;  // the new words go in
+    if (pending && !deletion)
+      pending = false;  // the new words go in
     if (!pending && x < n && y < m && a[x] == b[y]) {
       ++trace_x, ++trace_y;
       pending = unshared_before[trace_y];
@@ -292,9 +306,11 @@ bool replay_levels(word_index lo, word_index hi, int depth) {
     std::memcpy(to + first, from + first, (2 * lo + 3) * sizeof(word_index));
     for (word_index e = lo + 1; e <= mid; ++e) {
       search_level(to, e);
-      if (steps > max_alignment_steps) return false;
+      if (steps > max_alignment_steps)
+        return false;
     }
-    if (!replay_levels(mid, hi, depth + 1)) return false;
+    if (!replay_levels(mid, hi, depth + 1))
+      return false;
     hi = mid;
   }
   take_edit(level_view{diagonals(scratch.levels[depth]), 0, 0}, lo);
@@ -305,10 +321,12 @@ bool replay_levels(word_index lo, word_index hi, int depth) {
 // when there is room; returns whether there was.
 bool keep_level(word_index e) {
   const word_index at = e * (e + 1) / 2;
-  if (at + e + 1 > kept_room) return false;
+  if (at + e + 1 > kept_room)
+    return false;
   const word_index* v = diagonals(scratch.search.work);
   word_index* to = scratch.search.kept + at;
-  for (word_index i = 0; i <= e; ++i) to[i] = v[delta - e + 2 * i];
+  for (word_index i = 0; i <= e; ++i)
+    to[i] = v[delta - e + 2 * i];
   return true;
 }
 
@@ -324,7 +342,8 @@ bool align_sequences() {
   }
   // Every script makes at least |delta| edits.
   const word_index least = delta < 0 ? -delta : delta;
-  if (least > max_marked_edits) return false;
+  if (least > max_marked_edits)
+    return false;
   word_index* level = scratch.search.work;
   steps = 0;
   start_search(level);
@@ -332,9 +351,11 @@ bool align_sequences() {
   // The distance of the start: the level that first reaches (0, 0).
   word_index edits = 0;
   while (edits < least || diagonals(level)[0] != 0) {
-    if (++edits > max_marked_edits) return false;
+    if (++edits > max_marked_edits)
+      return false;
     search_level(level, edits);
-    if (steps > max_alignment_steps) return false;
+    if (steps > max_alignment_steps)
+      return false;
     all_kept = all_kept && keep_level(edits);
   }
   trace_x = trace_y = 0;
@@ -347,7 +368,8 @@ bool align_sequences() {
     }
   } else {
     start_search(scratch.levels[0]);
-    if (!replay_levels(0, edits, 0)) return false;
+    if (!replay_levels(0, edits, 0))
+      return false;
   }
   // What is left is equal words; at distance 0 no deletion is pending.
   while (trace_x < n && trace_y < m && a[trace_x] == b[trace_y]) {
@@ -361,7 +383,8 @@ bool align_sequences() {
 
 std::uint32_t word_hash(const unsigned char* word, std::size_t length) {
   std::uint32_t hash = hash_basis;
-  for (std::size_t i = 0; i < length; ++i) hash = hash_byte(hash, word[i]);
+  for (std::size_t i = 0; i < length; ++i)
+    hash = hash_byte(hash, word[i]);
   return hash;
 }
 
@@ -377,7 +400,8 @@ int align_words(const char* old_text, std::size_t old_length,
       {reinterpret_cast<const unsigned char*>(new_text), new_length}};
   word_index old_words = 0, numbers = 0;
   const word_index words = number_words(parts, &old_words, &numbers);
-  if (words < 0) return 0;
+  if (words < 0)
+    return 0;
   const word_index new_words = words - old_words;
 
   std::memset(word_flags, 0, static_cast<std::size_t>(words));
@@ -400,8 +424,10 @@ int align_words(const char* old_text, std::size_t old_length,
   // others stays the same, given `pending`.
   unsigned char* parts_of = scratch.parts_of;
   std::memset(parts_of, 0, static_cast<std::size_t>(numbers));
-  for (word_index i = 0; i < old_count; ++i) parts_of[old_rest[i]] |= 1;
-  for (word_index j = 0; j < new_count; ++j) parts_of[new_rest[j]] |= 2;
+  for (word_index i = 0; i < old_count; ++i)
+    parts_of[old_rest[i]] |= 1;
+  for (word_index j = 0; j < new_count; ++j)
+    parts_of[new_rest[j]] |= 2;
   n = 0;
   for (word_index i = 0; i < old_count; ++i) {
     if (parts_of[old_rest[i]] == 3) {
@@ -434,13 +460,16 @@ int align_words(const char* old_text, std::size_t old_length,
   std::memset(shared_flags, 0, static_cast<std::size_t>(n + m));
   deleted = shared_flags;
   inserted = shared_flags + n;
-  if (!align_sequences()) return 0;
+  if (!align_sequences())
+    return 0;
   // The shared words' marks, back in among the others.
   for (word_index i = 0, s = 0; i < old_count; ++i) {
-    if (!old_flags[i]) old_flags[i] = deleted[s++];
+    if (!old_flags[i])
+      old_flags[i] = deleted[s++];
   }
   for (word_index j = 0, s = 0; j < new_count; ++j) {
-    if (!new_flags[j]) new_flags[j] = inserted[s++];
+    if (!new_flags[j])
+      new_flags[j] = inserted[s++];
   }
   *out = word_marks{old_words, new_words, word_flags, word_flags + old_words};
   return 1;

@@ -17,13 +17,15 @@ std::vector<std::string> words_of(const std::string& text) {
   std::string word;
   for (char c : text) {
     if (static_cast<unsigned char>(c) <= 32) {
-      if (!word.empty()) words.push_back(word);
+      if (!word.empty())
+        words.push_back(word);
       word.clear();
     } else {
       word += c;
     }
   }
-  if (!word.empty()) words.push_back(word);
+  if (!word.empty())
+    words.push_back(word);
   return words;
 }
 
@@ -35,10 +37,13 @@ std::string shown(const std::string& text, const unsigned char* flags,
   EXPECT_EQ(static_cast<std::int32_t>(words.size()), count);
   std::string out;
   for (std::size_t i = 0; i < words.size() && i < std::size_t(count); ++i) {
-    if (i > 0) out += ' ';
-    if (flags[i] && (i == 0 || !flags[i - 1])) out += '[';
+    if (i > 0)
+      out += ' ';
+    if (flags[i] && (i == 0 || !flags[i - 1]))
+      out += '[';
     out += words[i];
-    if (flags[i] && (i + 1 == words.size() || !flags[i + 1])) out += ']';
+    if (flags[i] && (i + 1 == words.size() || !flags[i + 1]))
+      out += ']';
   }
   return out;
 }
@@ -52,7 +57,8 @@ shown_pair align(const std::string& old_text, const std::string& new_text) {
   word_marks marks;
   const int marked = align_words(old_text.data(), old_text.size(),
                                  new_text.data(), new_text.size(), &marks);
-  if (!marked) return {0, "", ""};
+  if (!marked)
+    return {0, "", ""};
   return {1, shown(old_text, marks.old_deleted, marks.old_words),
           shown(new_text, marks.new_inserted, marks.new_words)};
 }
@@ -132,7 +138,8 @@ TEST(WordDiffTest, EqualHashesAreConfirmedByTheBytes) {
     z = (z ^ z >> 27) * 0x94d049bb133111ebu;
     z ^= z >> 31;
     std::string w;
-    for (int c = 0; c < 8; ++c, z /= 26) w += static_cast<char>('a' + z % 26);
+    for (int c = 0; c < 8; ++c, z /= 26)
+      w += static_cast<char>('a' + z % 26);
     return w;
   };
   std::vector<std::uint64_t> hashes;  // hash, then the word's number
@@ -146,7 +153,8 @@ TEST(WordDiffTest, EqualHashesAreConfirmedByTheBytes) {
   }
   std::sort(hashes.begin(), hashes.end());
   std::size_t at = 1;
-  while (at < hashes.size() && hashes[at] >> 32 != hashes[at - 1] >> 32) ++at;
+  while (at < hashes.size() && hashes[at] >> 32 != hashes[at - 1] >> 32)
+    ++at;
   ASSERT_LT(at, hashes.size()) << "no two words share a hash";
   const std::string first = word(hashes[at - 1] & 0xffffffffu);
   const std::string second = word(hashes[at] & 0xffffffffu);
@@ -206,7 +214,8 @@ std::string join(const std::vector<std::string>& words, std::mt19937& random) {
   };
   std::string text = blanks(0);
   for (std::size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) text += blanks(1);
+    if (i > 0)
+      text += blanks(1);
     text += words[i];
   }
   return text + blanks(0);
@@ -226,10 +235,12 @@ void check_against_table(const std::vector<std::string>& a,
   const reference_marks expected = mark_by_table(a, b);
   std::vector<std::string> kept_old, kept_new;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (!marks.old_deleted[i]) kept_old.push_back(a[i]);
+    if (!marks.old_deleted[i])
+      kept_old.push_back(a[i]);
   }
   for (std::size_t j = 0; j < b.size(); ++j) {
-    if (!marks.new_inserted[j]) kept_new.push_back(b[j]);
+    if (!marks.new_inserted[j])
+      kept_new.push_back(b[j]);
   }
   EXPECT_EQ(kept_old, kept_new);
   EXPECT_EQ(std::size_t(expected.common), kept_old.size());
@@ -273,31 +284,36 @@ TEST(WordDiffTest, RandomPartsAgreeWithTheRuleReadLiterally) {
     const std::vector<std::string> new_vocabulary(pool + shift,
                                                   pool + shift + size);
     std::vector<std::string> a(random() % 40);
-    for (auto& w : a) w = old_vocabulary[random() % size];
+    for (auto& w : a)
+      w = old_vocabulary[random() % size];
     std::vector<std::string> b =
         random() % 3 == 0
             ? std::vector<std::string>(random() % 40)
             : edited(a, new_vocabulary, static_cast<int>(random() % 7),
                      static_cast<int>(random() % 7), random);
     for (auto& w : b) {
-      if (w.empty()) w = new_vocabulary[random() % size];
+      if (w.empty())
+        w = new_vocabulary[random() % size];
     }
     SCOPED_TRACE(round);
     check_against_table(a, b, random);
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure())
+      return;
   }
 }
 
 std::string repeat(const std::string& piece, int times) {
   std::string text;
-  for (int i = 0; i < times; ++i) text += piece;
+  for (int i = 0; i < times; ++i)
+    text += piece;
   return text;
 }
 
 // Distinct words: "w0 w1 ... w(count-1) " with a prefix of its own.
 std::string distinct_words(const std::string& prefix, int count) {
   std::string text;
-  for (int i = 0; i < count; ++i) text += prefix + std::to_string(i) + " ";
+  for (int i = 0; i < count; ++i)
+    text += prefix + std::to_string(i) + " ";
   return text;
 }
 
@@ -317,13 +333,15 @@ std::string drifting(const char* first, int period, int count) {
 TEST(WordDiffTest, LongPartsAgreeWithTheRuleReadLiterally) {
   std::mt19937 random(77);
   std::vector<std::string> vocabulary;
-  for (int i = 0; i < 40; ++i) vocabulary.push_back("w" + std::to_string(i));
+  for (int i = 0; i < 40; ++i)
+    vocabulary.push_back("w" + std::to_string(i));
   for (int round = 0; round < 16; ++round) {
     std::vector<std::string> a(300 + random() % 300);
     const std::size_t size = 2 + random() % (vocabulary.size() - 1);
     const std::vector<std::string> own(vocabulary.begin(),
                                        vocabulary.begin() + size);
-    for (auto& w : a) w = own[random() % size];
+    for (auto& w : a)
+      w = own[random() % size];
     // Every other round inserts the old part's words alone, so that most
     // edits are of shared words: more levels than are kept at once.
     const bool shared = round % 2 == 1;
@@ -334,7 +352,8 @@ TEST(WordDiffTest, LongPartsAgreeWithTheRuleReadLiterally) {
     check_against_table(
         a, edited(a, shared ? own : vocabulary, insertions, deletions, random),
         random);
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure())
+      return;
   }
   SCOPED_TRACE("drifting");
   check_against_table(words_of(drifting("u", 20, 2000)),

@@ -15,6 +15,7 @@ namespace {
 
 // A title (mr, dr) is written with the title mark "_*"; it is normally
 // followed by a name, so a capital after it need not start a sentence.
+// clang-format off
 const char* const abbreviation_list[] = {
     "abbr", "abbrev", "abd", "abdom", "abn", "abr", "abs", "abstr", "acad",
     "acct", "acdmy", "ack", "acpt", "act", "actg", "addn", "addnl", "adj",
@@ -66,6 +67,7 @@ const char* const abbreviation_list[] = {
     "usu", "v", "var", "vb", "veg", "ver", "vert", "voc", "vocab", "vs", "wd",
     "we", "wed", "whse", "whsle", "wk", "wkly", "wrnt", "wt", "yd", "yr",
 };
+// clang-format on
 
 constexpr int bucket_count = 251;
 constexpr int longest_text = 9;  // seven letters and the title mark
@@ -111,7 +113,8 @@ inline int is_letter(unsigned char c) {
 inline int letters_before(const unsigned char* bytes, int length) {
   if (length < 8) {
     int start = length;
-    while (start > 0 && is_letter(bytes[start - 1])) --start;
+    while (start > 0 && is_letter(bytes[start - 1]))
+      --start;
     return length - start;
   }
   std::uint64_t word;
@@ -120,7 +123,7 @@ inline int letters_before(const unsigned char* bytes, int length) {
   constexpr std::uint64_t high = 0x80 * ones;
   const std::uint64_t folded = word | 0x20 * ones;
   const std::uint64_t low7 = folded & ~high;  // no carry between bytes
-  const std::uint64_t from_a = low7 + (0x80 - 'a') * ones;   // bit 7: >= 'a'
+  const std::uint64_t from_a = low7 + (0x80 - 'a') * ones;      // bit 7: >= 'a'
   const std::uint64_t past_z = low7 + (0x80 - 'z' - 1) * ones;  // > 'z'
   const std::uint64_t letter = from_a & ~past_z & ~folded & high;
   const std::uint64_t other = ~letter & high;
@@ -132,7 +135,8 @@ inline int letters_before(const unsigned char* bytes, int length) {
 }  // namespace
 
 void build_abbreviation_dictionary() {
-  if (built) return;  // the tests build it more than once
+  if (built)
+    return;  // the tests build it more than once
   built = 1;
   for (const char* text : abbreviation_list) {
     assert(std::strlen(text) <= longest_text);
@@ -143,7 +147,8 @@ void build_abbreviation_dictionary() {
     }
     std::memcpy(entry->key, text, std::strlen(text));
     char* mark = std::strchr(entry->key, '_');
-    if (mark != nullptr) *mark = '\0';
+    if (mark != nullptr)
+      *mark = '\0';
     abbreviation_entry** head = &buckets[bucket_of(entry->key)];
     entry->next = *head;
     *head = entry;
@@ -155,7 +160,8 @@ std::int16_t lookup_abbreviation(const char* text, std::int16_t length) {
   // Counting past 7 letters only shows that the word is too long.
   const int letters = letters_before(bytes, length);
   const int start = length - letters;
-  if (letters == 0 || letters > 7) return 0;
+  if (letters == 0 || letters > 7)
+    return 0;
   char key[8];
   for (int i = 0; i < letters; ++i) {
     key[i] = static_cast<char>(bytes[start + i] | 0x20);  // lower case
@@ -175,7 +181,8 @@ std::int16_t lookup_abbreviation(const char* text, std::int16_t length) {
 abbreviation_figures abbreviation_dictionary_figures() {
   abbreviation_figures figures{};
   for (const abbreviation_entry* head : buckets) {
-    if (head == nullptr) continue;
+    if (head == nullptr)
+      continue;
     ++figures.buckets_used;
     int chain = 0;
     for (const abbreviation_entry* entry = head; entry != nullptr;
@@ -184,7 +191,8 @@ abbreviation_figures abbreviation_dictionary_figures() {
       figures.titles += is_title(entry);
     }
     figures.keys += chain;
-    if (chain > figures.longest_chain) figures.longest_chain = chain;
+    if (chain > figures.longest_chain)
+      figures.longest_chain = chain;
   }
   return figures;
 }

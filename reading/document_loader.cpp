@@ -9,12 +9,12 @@
 #include <string>
 
 #include "compare/poll_schedule.h"
-#include "screen/status_line.h"
-#include "screen/standard_output.h"
 #include "reading/fingerprint_blocks.h"
 #include "reading/input_file.h"
 #include "reading/sentence_scanner.h"
 #include "run/fatal_error.h"
+#include "screen/standard_output.h"
+#include "screen/status_line.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ template <typename entry>
 entry* resize_block(entry* block, std::int32_t capacity) {
   std::size_t bytes = (static_cast<std::size_t>(capacity) + 2) * sizeof(entry);
   auto* resized = static_cast<entry*>(std::realloc(block, bytes));
-  if (resized == nullptr) out_of_memory();
+  if (resized == nullptr)
+    out_of_memory();
   return resized;
 }
 
@@ -62,14 +63,16 @@ void print_file_line(const char* name, std::int16_t name_width,
   std::size_t name_length = std::strlen(name);
   std::size_t width = name_width > 0 ? static_cast<std::size_t>(name_width) : 0;
   std::size_t padding = width > name_length ? width - name_length : 0;
-  if (padding > max_padding) padding = max_padding;
+  if (padding > max_padding)
+    padding = max_padding;
   std::string padded = std::string(name) + std::string(padding, ' ');
   // On the screen no byte of a name may move the cursor or start a control
   // sequence; a file gets the name as it is. (The screen's own filter takes
   // the rest, but it can't tell a name's line feed from a line end.)
   if (console_mode) {
     for (char& c : padded) {
-      if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+      if (static_cast<unsigned char>(c) < 32 || c == 127)
+        c = '?';
     }
   }
   int hour = changed.tm_hour;
@@ -83,8 +86,7 @@ void print_file_line(const char* name, std::int16_t name_width,
 }  // namespace
 
 std::int32_t estimate_sentence_capacity(std::int64_t length,
-                                        std::int64_t position,
-                                        std::int32_t k) {
+                                        std::int64_t position, std::int32_t k) {
   // The share of the file read so far predicts its sentence count, with a
   // margin of 2 percent and 50 sentences.
   wide_int t = 50;
@@ -96,12 +98,16 @@ std::int32_t estimate_sentence_capacity(std::int64_t length,
   // reads 0 (under /proc), breaks that. This floor is what an honest length
   // gives at least, so it changes nothing there.
   wide_int least = static_cast<wide_int>(k) * 102 / 100 + 50;
-  if (t < least) t = least;
-  if (t > max_sentences) t = max_sentences;
+  if (t < least)
+    t = least;
+  if (t > max_sentences)
+    t = max_sentences;
   return static_cast<std::int32_t>(t);
 }
 
-std::int32_t loaded_sentence_capacity() { return last_capacity; }
+std::int32_t loaded_sentence_capacity() {
+  return last_capacity;
+}
 
 std::int16_t load_document(const char* name, fingerprint** array,
                            std::int16_t name_width) {
@@ -124,8 +130,8 @@ std::int16_t load_document(const char* name, fingerprint** array,
 
   std::int32_t k = 1;
   std::int16_t line_feeds;
-  while (read_sentence(sentence_buffer, sentence_buffer_size, file,
-                       &line_feeds)) {
+  while (
+      read_sentence(sentence_buffer, sentence_buffer_size, file, &line_feeds)) {
     reading_polls.count_one();  // counted across both documents
     if (k > max_sentences) {
       fatal_error("Error - more than " + std::to_string(max_sentences) +
@@ -133,8 +139,8 @@ std::int16_t load_document(const char* name, fingerprint** array,
                   false);
     }
     if (k >= capacity && capacity < max_sentences) {
-      capacity = estimate_sentence_capacity(
-          length, input_file_position(file), k);
+      capacity =
+          estimate_sentence_capacity(length, input_file_position(file), k);
       block = resize_block(block, capacity);
       positions = resize_block(positions, capacity);
     }
@@ -147,8 +153,8 @@ std::int16_t load_document(const char* name, fingerprint** array,
   record->positions = positions;
   // Positions only grow: where the last one fits in an entry, all do. A file
   // of more than 4 GiB is read through.
-  record->seekable = input_file_can_seek(file) &&
-                     input_file_position(file) <= UINT32_MAX;
+  record->seekable =
+      input_file_can_seek(file) && input_file_position(file) <= UINT32_MAX;
   record->identity = input_file_identity(file);
   close_input_file(file);
   last_capacity = capacity;
@@ -165,7 +171,6 @@ const loaded_document* find_loaded_document(const fingerprint* fingerprints) {
   }
   return nullptr;
 }
-
 
 fingerprint sentence_fingerprint(const char* text) {
   // h = h x 16807 + s for each byte s, bytes from 128 up counting as
@@ -189,6 +194,7 @@ fingerprint sentence_fingerprint(const char* text) {
   for (; i + 4 <= length; i += 4) {
     h = h * p4 + (s(i) * p3 + s(i + 1) * p2 + s(i + 2) * p1 + s(i + 3));
   }
-  for (; i < length; ++i) h = h * p1 + s(i);
+  for (; i < length; ++i)
+    h = h * p1 + s(i);
   return h;
 }

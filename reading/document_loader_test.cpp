@@ -3,36 +3,37 @@
 // limit and the loader's errors.
 #include "reading/document_loader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <sys/time.h>
-#include <unistd.h>
 #include <vector>
 
-#include "screen/console/console_fake.h"
-#include "screen/standard_output.h"
 #include "reading/abbreviations.h"
 #include "reading/input_file.h"
 #include "reading/sentence_scanner.h"
 #include "reading/test_files.h"
 #include "run/run_state.h"
+#include "screen/console/console_fake.h"
+#include "screen/standard_output.h"
 
 namespace {
 
 // n sentences "a." of three bytes each.
 std::string sentences_of_a(int n) {
   std::string text;
-  for (int i = 0; i < n; ++i) text += "a. ";
+  for (int i = 0; i < n; ++i)
+    text += "a. ";
   return text;
 }
 
@@ -44,7 +45,8 @@ class DocumentLoaderTest : public testing::Test {
     fake_console_reset();
     const char* tz = std::getenv("TZ");
     had_tz_ = tz != nullptr;
-    if (had_tz_) saved_tz_ = tz;
+    if (had_tz_)
+      saved_tz_ = tz;
     setenv("TZ", "UTC", 1);
     tzset();
     // Short names as typed, as on a command line.
@@ -83,7 +85,8 @@ class DocumentLoaderTest : public testing::Test {
   // What `run` writes to standard output, as the bytes that reach a file.
   std::string standard_output_of(const std::function<void()>& run) {
     static int set_up = 0;
-    if (!set_up) set_up_standard_output(0);
+    if (!set_up)
+      set_up_standard_output(0);
     set_up = 1;
     std::fflush(stdout);
     int saved = dup(1);
@@ -174,9 +177,9 @@ TEST_F(DocumentLoaderTest, WritesTheFileLine) {
     SCOPED_TRACE(c.date_and_time);
     make_file("doc1.asc", std::string(12345, ' '), c.year, c.month, c.day,
               c.hour, c.minute);
-    EXPECT_EQ(std::string("   doc1.asc          12345  ") + c.date_and_time +
-                  "\r\n",
-              load("doc1.asc", 12));
+    EXPECT_EQ(
+        std::string("   doc1.asc          12345  ") + c.date_and_time + "\r\n",
+        load("doc1.asc", 12));
   }
 }
 
@@ -185,8 +188,8 @@ TEST_F(DocumentLoaderTest, PadsTheNameByAtMostFortySpaces) {
   static const struct {
     int width;
     int spaces;
-  } cases[] = {{-3, 0}, {0, 0},   {6, 0},    {7, 0},
-               {8, 1},  {47, 40}, {48, 40},  {32767, 40}};
+  } cases[] = {{-3, 0}, {0, 0},   {6, 0},   {7, 0},
+               {8, 1},  {47, 40}, {48, 40}, {32767, 40}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);
     EXPECT_EQ("   doc.txt" + std::string(c.spaces, ' ') +
@@ -224,7 +227,8 @@ TEST_F(DocumentLoaderTest, GrowsTheArrayByItsEstimate) {
   // are consumed (the blank after it is pushed back); 60000 bytes in all.
   const std::string sentence24 = std::string(22, 'b') + ". ";
   std::string worked = " ";
-  for (int i = 0; i < 2499; ++i) worked += sentence24;
+  for (int i = 0; i < 2499; ++i)
+    worked += sentence24;
   worked += std::string(60000 - worked.size(), ' ');
   ASSERT_EQ(60000u, worked.size());
 
@@ -242,16 +246,17 @@ TEST_F(DocumentLoaderTest, GrowsTheArrayByItsEstimate) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string bytes = c.sentences == 2499 ? worked : sentences_of_a(c.sentences);
+    std::string bytes =
+        c.sentences == 2499 ? worked : sentences_of_a(c.sentences);
     make_file(c.name, bytes);
     load(c.name);
     ASSERT_EQ(c.sentences, count_);
     EXPECT_EQ(c.capacity, loaded_sentence_capacity());
-    fingerprint each = sentence_fingerprint(c.sentences == 2499
-                                                ? sentence24.substr(0, 23).c_str()
-                                                : "a.");
+    fingerprint each = sentence_fingerprint(
+        c.sentences == 2499 ? sentence24.substr(0, 23).c_str() : "a.");
     int wrong = 0;
-    for (int k = 1; k <= count_; ++k) wrong += array_[k] != each;
+    for (int k = 1; k <= count_; ++k)
+      wrong += array_[k] != each;
     EXPECT_EQ(0, wrong);
   }
 }
@@ -327,7 +332,8 @@ TEST_F(DocumentLoaderTest, KeepsTheRecordsOfTheLastTwoLoads) {
   ASSERT_NE(nullptr, find_loaded_document(arrays[2]));
   EXPECT_EQ(20, find_loaded_document(arrays[2])->identity.size);
   EXPECT_EQ(nullptr, find_loaded_document(nullptr));
-  for (fingerprint* array : arrays) std::free(array);
+  for (fingerprint* array : arrays)
+    std::free(array);
 }
 
 // Reading on from the position recorded after sentence k - 1 gives sentence
@@ -364,8 +370,8 @@ TEST_F(DocumentLoaderTest, ReadingOnFromARecordedPositionGivesTheNextSentence) {
   // Reading a sentence of each leaves the scanner in another state: its
   // current byte a line feed (also pushed back), a mark, the end of file, a
   // line feed stored at the buffer limit.
-  const std::string carried_by[] = {
-      "", "Para\n\nMore", "Text. End.", "x", std::string(1998, 'e') + "\nf"};
+  const std::string carried_by[] = {"", "Para\n\nMore", "Text. End.", "x",
+                                    std::string(1998, 'e') + "\nf"};
   for (const auto& d : documents) {
     SCOPED_TRACE(d.name);
     options.empty_lines_ignored = d.empty_lines_ignored;
@@ -384,16 +390,16 @@ TEST_F(DocumentLoaderTest, ReadingOnFromARecordedPositionGivesTheNextSentence) {
     input_file* file = open_input_file("doc.txt");
     ASSERT_NE(nullptr, file);
     for (int k = 1; k <= count_; ++k) {
-      ASSERT_EQ(1, read_sentence(buffer, sentence_buffer_size, file,
-                                 &straight[k]));
+      ASSERT_EQ(
+          1, read_sentence(buffer, sentence_buffer_size, file, &straight[k]));
       ASSERT_EQ(array_[k], last_sentence_fingerprint()) << k;
       ASSERT_EQ(record->positions[k], input_file_position(file)) << k;
     }
     close_input_file(file);
 
     for (const std::string& other : carried_by) {
-      SCOPED_TRACE(testing::Message() << "after reading " << other.size()
-                                      << " bytes elsewhere");
+      SCOPED_TRACE(testing::Message()
+                   << "after reading " << other.size() << " bytes elsewhere");
       dir_.write("carried.txt", other);
       for (int k = 1; k <= count_; ++k) {
         reset_sentence_scanner();
@@ -405,8 +411,8 @@ TEST_F(DocumentLoaderTest, ReadingOnFromARecordedPositionGivesTheNextSentence) {
         file = open_input_file("doc.txt");
         ASSERT_NE(nullptr, file);
         seek_input_file(file, record->positions[k - 1]);
-        ASSERT_EQ(1, read_sentence(buffer, sentence_buffer_size, file,
-                                   &line_feeds));
+        ASSERT_EQ(
+            1, read_sentence(buffer, sentence_buffer_size, file, &line_feeds));
         EXPECT_EQ(array_[k], last_sentence_fingerprint()) << k;
         EXPECT_EQ(record->positions[k], input_file_position(file)) << k;
         if (k < count_) {
@@ -460,7 +466,7 @@ TEST(SentenceCapacityTest, EstimatesFromTheShareRead) {
       {60000, 12000, 500, 2600},
       {1500, 1499, 500, 560},
       {1000, 1000, 500, 560},
-      {60000, 30000, 2600, 5354},   // 204 x 2600 / 100 + 50
+      {60000, 30000, 2600, 5354},  // 204 x 2600 / 100 + 50
       // Where length x 102 fits in 32 bits, and just past it.
       {21053761, 10526880, 500, 1070},
       {21053762, 10526881, 500, 1070},
@@ -471,8 +477,8 @@ TEST(SentenceCapacityTest, EstimatesFromTheShareRead) {
       {INT64_MAX, INT64_MAX / 3, 500, 1580},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.length << " " << c.position << " "
-                                    << c.k);
+    SCOPED_TRACE(testing::Message()
+                 << c.length << " " << c.position << " " << c.k);
     EXPECT_EQ(c.capacity,
               estimate_sentence_capacity(c.length, c.position, c.k));
   }
@@ -486,22 +492,23 @@ TEST(SentenceCapacityTest, StaysAboveKWhateverTheLengthAndPosition) {
     std::int64_t length, position;
     std::int32_t k, capacity;
   } cases[] = {
-      {0, 1499, 500, 560},        // length unknown
-      {1000, 2000, 500, 560},     // grown to twice its length
-      {1000, 0, 500, 560},        // nothing consumed
-      {-1, 1000, 500, 560},
-      {0, 100000, 16000, 16300},
+      {0, 1499, 500, 560},     // length unknown
+      {1000, 2000, 500, 560},  // grown to twice its length
+      {1000, 0, 500, 560},     // nothing consumed
+      {-1, 1000, 500, 560},   {0, 100000, 16000, 16300},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.length << " " << c.position << " "
-                                    << c.k);
+    SCOPED_TRACE(testing::Message()
+                 << c.length << " " << c.position << " " << c.k);
     EXPECT_EQ(c.capacity,
               estimate_sentence_capacity(c.length, c.position, c.k));
   }
   std::mt19937_64 random(16300);
   for (int i = 0; i < 100000; ++i) {
-    std::int64_t length = static_cast<std::int64_t>(random() >> (random() % 64));
-    std::int64_t position = static_cast<std::int64_t>(random() >> (random() % 64));
+    std::int64_t length =
+        static_cast<std::int64_t>(random() >> (random() % 64));
+    std::int64_t position =
+        static_cast<std::int64_t>(random() >> (random() % 64));
     auto k = static_cast<std::int32_t>(500 + random() % 15800);
     std::int32_t capacity = estimate_sentence_capacity(length, position, k);
     ASSERT_GT(capacity, k) << length << " " << position;
@@ -516,11 +523,14 @@ TEST(SentenceCapacityTest, MatchesThirtyTwoBitArithmeticWhereItFits) {
     auto length = static_cast<std::int32_t>(1 + random() % 21053761);
     auto position = static_cast<std::int32_t>(1 + random() % length);
     auto k = static_cast<std::int32_t>(500 + random() % 15800);
-    if (k > position) continue;
+    if (k > position)
+      continue;
     std::int32_t t = length * 102 / position;
-    if (t > INT32_MAX / k) continue;
+    if (t > INT32_MAX / k)
+      continue;
     t = t * k / 100 + 50;
-    if (t > 16300) t = 16300;
+    if (t > 16300)
+      t = 16300;
     ASSERT_EQ(t, estimate_sentence_capacity(length, position, k))
         << length << " " << position << " " << k;
   }

@@ -24,7 +24,8 @@ inline fingerprint add_byte(fingerprint h, unsigned char b) {
 
 constexpr fingerprint power(int e) {
   fingerprint p = 1;
-  for (int i = 0; i < e; ++i) p *= multiplier;
+  for (int i = 0; i < e; ++i)
+    p *= multiplier;
   return p;
 }
 
@@ -32,7 +33,8 @@ constexpr fingerprint power(int e) {
 // doubles the correct low bits each round).
 constexpr fingerprint inverse(fingerprint p) {
   fingerprint x = p;
-  for (int i = 0; i < 5; ++i) x *= 2u - p * x;
+  for (int i = 0; i < 5; ++i)
+    x *= 2u - p * x;
   return x;
 }
 
@@ -68,12 +70,12 @@ inline __m128i block_lanes(__m128i v) {
   // The bytes as signed 16-bit values, the first 8 and the last 8.
   const __m128i first = _mm_srai_epi16(_mm_unpacklo_epi8(v, v), 8);
   const __m128i last = _mm_srai_epi16(_mm_unpackhi_epi8(v, v), 8);
-  const __m128i lows = _mm_add_epi32(
-      _mm_madd_epi16(first, coefficients<low_half, 0, after>()),
-      _mm_madd_epi16(last, coefficients<low_half, 8, after>()));
-  const __m128i highs = _mm_add_epi32(
-      _mm_madd_epi16(first, coefficients<high_half, 0, after>()),
-      _mm_madd_epi16(last, coefficients<high_half, 8, after>()));
+  const __m128i lows =
+      _mm_add_epi32(_mm_madd_epi16(first, coefficients<low_half, 0, after>()),
+                    _mm_madd_epi16(last, coefficients<low_half, 8, after>()));
+  const __m128i highs =
+      _mm_add_epi32(_mm_madd_epi16(first, coefficients<high_half, 0, after>()),
+                    _mm_madd_epi16(last, coefficients<high_half, 8, after>()));
   return _mm_add_epi32(lows, _mm_slli_epi32(highs, 16));
 }
 
@@ -85,7 +87,9 @@ inline fingerprint add_lanes(__m128i sum) {
 
 // The sum of the 16 bytes s_t of `v` times 16807^(15 - t), modulo 2^32:
 // what 16 more bytes add to h x 16807^16.
-inline fingerprint block_sum(__m128i v) { return add_lanes(block_lanes<0>(v)); }
+inline fingerprint block_sum(__m128i v) {
+  return add_lanes(block_lanes<0>(v));
+}
 
 // What 32 more bytes, `a` then `b`, add to h x 16807^32: both blocks
 // summed across the lanes at once.
@@ -102,7 +106,8 @@ constexpr run_powers make_run_powers() {
   for (int r = 0; r <= 16; ++r) {
     p.up[r] = power(r);
     p.down[r] = 1u;
-    for (int i = 0; i < 16 - r; ++i) p.down[r] *= inverse(multiplier);
+    for (int i = 0; i < 16 - r; ++i)
+      p.down[r] *= inverse(multiplier);
   }
   return p;
 }
@@ -116,7 +121,8 @@ inline constexpr unsigned char run_keep[32] = {
 // divided out.
 inline fingerprint add_run(fingerprint h, __m128i v, int run) {
   const __m128i kept = _mm_and_si128(
-      v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(run_keep + 16 - run)));
+      v,
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(run_keep + 16 - run)));
   return h * run_power.up[run] + block_sum(kept) * run_power.down[run];
 }
 

@@ -2,12 +2,13 @@
 // through one buffer each with room to push back one byte.
 #include "reading/input_file.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
 
 #include "run/fatal_error.h"
 
@@ -27,7 +28,8 @@ bool same_time(const timespec& a, const timespec& b) {
 input_file* open_input_file(const char* name) {
   // Without O_NONBLOCK, opening a FIFO would wait for a writer.
   int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0)
+    return nullptr;
   struct stat info;
   int flags = -1;
   if (fstat(fd, &info) == 0 &&
@@ -60,7 +62,8 @@ int refill_input_file(input_file* file) {
   file->buffer_offset += file->end - file->buffer;
   file->next = file->buffer;
   file->end = file->buffer;
-  if (file->ended) return -1;
+  if (file->ended)
+    return -1;
   ssize_t n;
   do {
     n = read(file->fd, file->buffer, sizeof file->buffer);
@@ -99,7 +102,8 @@ void seek_input_file(input_file* file, std::int64_t position) {
 
 int input_file_unchanged(const input_file* file, const file_identity& seen) {
   struct stat info;
-  if (fstat(file->fd, &info) != 0) return 0;
+  if (fstat(file->fd, &info) != 0)
+    return 0;
   file_identity now = identity_of(info);
   return now.device == seen.device && now.inode == seen.inode &&
          now.size == seen.size && same_time(now.modified, seen.modified) &&

@@ -3,9 +3,10 @@
 #ifndef READING_INPUT_FILE_H_
 #define READING_INPUT_FILE_H_
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <ctime>
-#include <sys/types.h>
 
 // Measured against GNU diff on documents of 16000 sentences: 32 KiB reads
 // them some 5% faster than 8 KiB (a quarter of the read calls); 64 KiB
@@ -23,14 +24,14 @@ struct file_identity {
 };
 
 struct input_file {
-  int fd;                            // open descriptor
-  const char* name;                  // as typed; names the file in messages
-  unsigned char* next;               // next unread byte of buffer
-  unsigned char* end;                // one past the last valid byte of buffer
-  std::int64_t buffer_offset;        // file offset of buffer[0]
-  std::int64_t length;               // bytes, taken when opened (0 if unknown)
-  file_identity opened;              // taken when opened
-  int ended;                         // 1 once a read met the end: no more reads
+  int fd;                      // open descriptor
+  const char* name;            // as typed; names the file in messages
+  unsigned char* next;         // next unread byte of buffer
+  unsigned char* end;          // one past the last valid byte of buffer
+  std::int64_t buffer_offset;  // file offset of buffer[0]
+  std::int64_t length;         // bytes, taken when opened (0 if unknown)
+  file_identity opened;        // taken when opened
+  int ended;                   // 1 once a read met the end: no more reads
   unsigned char buffer[input_buffer_size];
 };
 
@@ -47,14 +48,16 @@ int refill_input_file(input_file* file);
 
 // Returns the next byte, 0 to 255, or -1 at end of file.
 inline int read_byte(input_file* file) {
-  if (file->next < file->end) return *file->next++;
+  if (file->next < file->end)
+    return *file->next++;
   return refill_input_file(file);
 }
 
 // Pushes back `c`, which must be the byte that the last read_byte returned;
 // -1 (end of file) is not pushed back. The next read_byte returns it again.
 inline void unread_byte(input_file* file, int c) {
-  if (c >= 0) --file->next;
+  if (c >= 0)
+    --file->next;
 }
 
 // The file's length in bytes when it was opened.

@@ -3,14 +3,14 @@
 // which files it opens.
 #include "reading/input_file.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdio>
 #include <fcntl.h>
-#include <string>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 #include "reading/test_files.h"
 
@@ -73,10 +73,21 @@ TEST(InputFileTest, SeeksToPositionsItGave) {
   // each: the next byte is the one at the position.
   const std::int64_t size = static_cast<std::int64_t>(bytes.size());
   constexpr std::int64_t load = input_buffer_size;
-  const std::int64_t targets[] = {0,        1,        load - 1,     load,
-                                  load + 1, 100,      load + 808,   load + 809,
-                                  load + 808, 2 * load + 3616, 3 * load + 4,
-                                  3 * load - 1, 3 * load, 3 * load + 1, 3,
+  const std::int64_t targets[] = {0,
+                                  1,
+                                  load - 1,
+                                  load,
+                                  load + 1,
+                                  100,
+                                  load + 808,
+                                  load + 809,
+                                  load + 808,
+                                  2 * load + 3616,
+                                  3 * load + 4,
+                                  3 * load - 1,
+                                  3 * load,
+                                  3 * load + 1,
+                                  3,
                                   3 * load + 5};
   for (std::int64_t target : targets) {
     SCOPED_TRACE(target);
@@ -120,7 +131,7 @@ TEST(InputFileTest, SeekingClearsTheEnd) {
   std::fputs("cd", more);
   std::fclose(more);
   EXPECT_EQ(-1, read_byte(file));  // the end stays until a seek
-  seek_input_file(file, 2);  // where the buffer stands: no system call
+  seek_input_file(file, 2);        // where the buffer stands: no system call
   EXPECT_EQ('c', read_byte(file));
   EXPECT_EQ('d', read_byte(file));
   EXPECT_EQ(-1, read_byte(file));
@@ -138,8 +149,8 @@ TEST(InputFileTest, SeeksOnlyRegularFilesThatReportALength) {
   } cases[] = {
       {dir.write("text", "Some text."), 1},
       {dir.write("empty", ""), 0},
-      {"/dev/null", 0},           // a character device
-      {"/proc/self/status", 0},   // reports a length of 0, yet holds text
+      {"/dev/null", 0},          // a character device
+      {"/proc/self/status", 0},  // reports a length of 0, yet holds text
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,12 +253,14 @@ TEST(InputFileTest, OpensRegularFilesAndCharacterDevicesOnly) {
     SCOPED_TRACE(c.name);
     input_file* file = open_input_file(c.name.c_str());
     EXPECT_EQ(c.opens, file != nullptr);
-    if (file != nullptr) close_input_file(file);
+    if (file != nullptr)
+      close_input_file(file);
   }
   // Root reads it anyway; everyone else is refused.
   input_file* file = open_input_file(locked.c_str());
   EXPECT_EQ(geteuid() == 0, file != nullptr);
-  if (file != nullptr) close_input_file(file);
+  if (file != nullptr)
+    close_input_file(file);
 }
 
 TEST(InputFileTest, ReadsACharacterDeviceAsEmpty) {

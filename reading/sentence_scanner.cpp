@@ -17,18 +17,30 @@ namespace {
 
 // One state for the whole program, not per stream: the first sentence read
 // after switching streams starts from the other stream's last byte.
-std::int16_t current_byte;              // last byte examined, -1 at the end
+std::int16_t current_byte;               // last byte examined, -1 at the end
 std::int16_t previous_significant_byte;  // last text byte or line feed
 // The fingerprint of the sentence read last, summed up as it was stored.
 fingerprint last_fingerprint;
 
 // Bytes 0 to 32 are blank; end of file (-1) is neither blank nor text.
-inline bool is_blank(int c) { return c >= 0 && c <= 32; }
-inline bool is_text(int c) { return c > 32; }
-inline bool is_upper(int c) { return c >= 'A' && c <= 'Z'; }
-inline bool is_letter(int c) { return is_upper(c) || (c >= 'a' && c <= 'z'); }
-inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
-inline bool is_mark(int c) { return c == '.' || c == '!' || c == '?'; }
+inline bool is_blank(int c) {
+  return c >= 0 && c <= 32;
+}
+inline bool is_text(int c) {
+  return c > 32;
+}
+inline bool is_upper(int c) {
+  return c >= 'A' && c <= 'Z';
+}
+inline bool is_letter(int c) {
+  return is_upper(c) || (c >= 'a' && c <= 'z');
+}
+inline bool is_digit(int c) {
+  return c >= '0' && c <= '9';
+}
+inline bool is_mark(int c) {
+  return c == '.' || c == '!' || c == '?';
+}
 
 enum decision { end_here, go_on, go_on_after_abbreviation };
 
@@ -39,7 +51,8 @@ inline int stored_byte(const char* buffer, int stored, int back) {
 
 bool all_digits(const char* buffer, int stored) {
   for (int i = 0; i < stored; ++i) {
-    if (!is_digit(static_cast<unsigned char>(buffer[i]))) return false;
+    if (!is_digit(static_cast<unsigned char>(buffer[i])))
+      return false;
   }
   return true;
 }
@@ -56,9 +69,9 @@ decision decide_end(int mark, const char* buffer, int stored,
   }
   int b1 = stored_byte(buffer, stored, 1);
   int b2 = stored_byte(buffer, stored, 2);
-  if (!is_blank(next) ||                      // 3.14, e.g, ."
-      (b2 == '.' && is_letter(b1)) ||         // U.S. Army
-      (b2 == ' ' && is_upper(b1)) ||          // J. R. Smith
+  if (!is_blank(next) ||                               // 3.14, e.g, ."
+      (b2 == '.' && is_letter(b1)) ||                  // U.S. Army
+      (b2 == ' ' && is_upper(b1)) ||                   // J. R. Smith
       (is_digit(b1) && all_digits(buffer, stored))) {  // 12. at the start
     unread_byte(stream, next);
     return go_on;
@@ -75,8 +88,9 @@ decision decide_end(int mark, const char* buffer, int stored,
       abbreviation_title_flag) {
     return go_on_after_abbreviation;  // Mr. Smith
   }
-  if (is_upper(after) || is_blank(after)) return end_here;  // etc. The
-  return go_on_after_abbreviation;                          // p. 5
+  if (is_upper(after) || is_blank(after))
+    return end_here;                // etc. The
+  return go_on_after_abbreviation;  // p. 5
 }
 
 // Bytes that only a rule of their own can handle: marks and line feeds.
@@ -105,10 +119,10 @@ inline piece look_at(const unsigned char* at) {
   // maximum with 33 leaves them at 33.
   const __m128i bang = _mm_set1_epi8('!');
   const __m128i blanks_or_bang = _mm_cmpeq_epi8(_mm_max_epu8(v, bang), bang);
-  const __m128i odd = _mm_or_si128(
-      _mm_xor_si128(blanks_or_bang, joins),
-      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')),
-                   _mm_cmpeq_epi8(v, _mm_set1_epi8('?'))));
+  const __m128i odd =
+      _mm_or_si128(_mm_xor_si128(blanks_or_bang, joins),
+                   _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')),
+                                _mm_cmpeq_epi8(v, _mm_set1_epi8('?'))));
   return {_mm_xor_si128(v, _mm_and_si128(feeds, _mm_set1_epi8('\n' ^ ' '))),
           static_cast<unsigned>(_mm_movemask_epi8(joins)),
           static_cast<unsigned>(_mm_movemask_epi8(odd))};
@@ -121,10 +135,10 @@ inline piece look_at(const unsigned char* at) {
 // blank, or a blank after a blank) or when fewer than 16 bytes are left
 // before `end`, and leaves that to the byte-by-byte loop. The sentence must
 // have room for what lies up to `end`.
-inline unsigned char* copy_plain_blocks(unsigned char* next,
-                                        unsigned char* end, char* buffer,
-                                        int* stored, bool* blank_before,
-                                        unsigned* text_seen, fingerprint* h) {
+inline unsigned char* copy_plain_blocks(unsigned char* next, unsigned char* end,
+                                        char* buffer, int* stored,
+                                        bool* blank_before, unsigned* text_seen,
+                                        fingerprint* h) {
   constexpr fingerprint p16 = fingerprint_blocks::power(16);
   constexpr fingerprint p32 = fingerprint_blocks::power(32);
   const unsigned char* const start = next;
@@ -134,8 +148,9 @@ inline unsigned char* copy_plain_blocks(unsigned char* next,
   // All the bytes looked at are stored; only those before the first odd
   // byte count. A space or line feed after one is odd too.
   auto take = [&](int run, const piece& a, const piece& b)
-                  __attribute__((always_inline)) {
-    if (run >= 16) sum = sum * p16 + fingerprint_blocks::block_sum(a.stored);
+      __attribute__((always_inline)) {
+    if (run >= 16)
+      sum = sum * p16 + fingerprint_blocks::block_sum(a.stored);
     if (run % 16 > 0) {
       sum = fingerprint_blocks::add_run(sum, (run >= 16 ? b : a).stored,
                                         run % 16);
@@ -208,7 +223,8 @@ inline int copy_plain_run(char* buffer, int stored, int limit,
   unsigned char* next = stream->next;
   unsigned char* end = stream->end;
   // Each byte stores at most one, so the limit can't be passed.
-  if (end - next > limit - stored) end = next + (limit - stored);
+  if (end - next > limit - stored)
+    end = next + (limit - stored);
   // The last stored byte is a space exactly when the last byte taken was a
   // blank, so a blank is kept when the byte before it was not one.
   bool blank_before = buffer[stored - 1] == ' ';
@@ -224,7 +240,8 @@ inline int copy_plain_run(char* buffer, int stored, int limit,
     // (before another blank they would stop at once).
     while (next < end) {
       unsigned b = *next;
-      if (stop_bytes.stops[b]) break;
+      if (stop_bytes.stops[b])
+        break;
       ++next;
       bool text = b > 32;
       const unsigned char kept = static_cast<unsigned char>(text ? b : ' ');
@@ -236,13 +253,15 @@ inline int copy_plain_run(char* buffer, int stored, int limit,
       blank_before = !text;
       text_seen = text ? b : text_seen;
 #if defined(__SSE2__)
-      if (!text && (b != ' ' || was_blank) && next < end && *next > 32) break;
+      if (!text && (b != ' ' || was_blank) && next<end&& * next> 32)
+        break;
 #else
       (void)was_blank;
 #endif
     }
 #if defined(__SSE2__)
-    if (next < end && !stop_bytes.stops[*next] && end - next >= 16) continue;
+    if (next < end && !stop_bytes.stops[*next] && end - next >= 16)
+      continue;
 #endif
     break;
   }
@@ -262,14 +281,17 @@ std::int16_t read_sentence(char* buffer, std::int16_t size, input_file* stream,
 
   int line_feeds = 0;
   for (;;) {
-    if (c == '\n') ++line_feeds;
-    if (is_text(c) || c == '\n') previous = c;
+    if (c == '\n')
+      ++line_feeds;
+    if (is_text(c) || c == '\n')
+      previous = c;
     c = read_byte(stream);
-    if (!is_blank(c)) break;
+    if (!is_blank(c))
+      break;
   }
   // Tens of thousands of empty lines still read as a paragraph break.
-  *line_feed_count =
-      static_cast<std::int16_t>(line_feeds > INT16_MAX ? INT16_MAX : line_feeds);
+  *line_feed_count = static_cast<std::int16_t>(
+      line_feeds > INT16_MAX ? INT16_MAX : line_feeds);
   if (c < 0) {
     current_byte = -1;
     previous_significant_byte = static_cast<std::int16_t>(previous);
@@ -286,11 +308,13 @@ std::int16_t read_sentence(char* buffer, std::int16_t size, input_file* stream,
     h = fingerprint_blocks::add_byte(h, static_cast<unsigned char>(byte));
   };
   for (;;) {
-    if (c < 0) break;
+    if (c < 0)
+      break;
     if (stored >= limit) {
       // Whatever it is: a 0 here ends the text early, and so its sum.
       buffer[stored++] = static_cast<char>(c);
-      if (c != 0) h = fingerprint_blocks::add_byte(h, static_cast<unsigned char>(c));
+      if (c != 0)
+        h = fingerprint_blocks::add_byte(h, static_cast<unsigned char>(c));
       break;
     }
     if (is_mark(c)) {
@@ -316,10 +340,11 @@ std::int16_t read_sentence(char* buffer, std::int16_t size, input_file* stream,
       if (stored > 0 && stored < limit && buffer[stored - 1] != ' ') {
         store(' ');
       }
-      if (c == '\n') previous = c;
+      if (c == '\n')
+        previous = c;
     }
-    if (stored > 0) stored = copy_plain_run(buffer, stored, limit, stream,
-                                            &previous, &h);
+    if (stored > 0)
+      stored = copy_plain_run(buffer, stored, limit, stream, &previous, &h);
     c = read_byte(stream);
   }
   buffer[stored] = '\0';
@@ -329,7 +354,9 @@ std::int16_t read_sentence(char* buffer, std::int16_t size, input_file* stream,
   return 1;
 }
 
-fingerprint last_sentence_fingerprint() { return last_fingerprint; }
+fingerprint last_sentence_fingerprint() {
+  return last_fingerprint;
+}
 
 void reset_sentence_scanner() {
   current_byte = 0;

@@ -44,7 +44,9 @@ class SentenceScannerTest : public testing::Test {
     reset_sentence_scanner();
     saved_ = options;
   }
-  void TearDown() override { options = saved_; }
+  void TearDown() override {
+    options = saved_;
+  }
 
   // Reads every sentence of `bytes` from a file, as the loader does.
   std::vector<sentence> scan(const std::string& bytes,
@@ -53,12 +55,14 @@ class SentenceScannerTest : public testing::Test {
     input_file* file = open_input_file(dir_.write("in.txt", bytes).c_str());
     EXPECT_NE(nullptr, file);
     std::vector<sentence> out;
-    if (file == nullptr) return out;
+    if (file == nullptr)
+      return out;
     char buffer[sentence_buffer_size];
     std::int16_t line_feeds = -1;
     // Every sentence holds a text byte, so this bounds a runaway scanner.
     for (std::size_t i = 0; i <= bytes.size(); ++i) {
-      if (!read_sentence(buffer, sentence_buffer_size, file, &line_feeds)) break;
+      if (!read_sentence(buffer, sentence_buffer_size, file, &line_feeds))
+        break;
       // The fingerprint summed up while storing is that of the text stored.
       EXPECT_EQ(sentence_fingerprint(buffer), last_sentence_fingerprint())
           << buffer;
@@ -92,42 +96,55 @@ TEST_F(SentenceScannerTest, CutsSentences) {
       {"  lead", 0, {{"lead", 0}}},
       // Text bytes right after a mark: numbers, quotes, parentheses.
       {"Pi is 3.14 or so. Next.", 0, {{"Pi is 3.14 or so.", 0}, {"Next.", 0}}},
-      {"He said \"Stop.\" Then left. Done.", 0,
+      {"He said \"Stop.\" Then left. Done.",
+       0,
        {{"He said \"Stop.\" Then left.", 0}, {"Done.", 0}}},
-      {"(See above.) Next? (Why?) Now!", 0, {{"(See above.) Next?", 0},
-                                             {"(Why?) Now!", 0}}},
+      {"(See above.) Next? (Why?) Now!",
+       0,
+       {{"(See above.) Next?", 0}, {"(Why?) Now!", 0}}},
       {"3.\xe9 x. y", 0, {{"3.\xe9 x.", 0}, {"y", 0}}},
       // A letter after a period inside the word, initials, numbered items.
       {"e.g. this", 0, {{"e.g. this", 0}}},
       {"U.S. Army", 0, {{"U.S. Army", 0}}},
       {"U.S.A. is big.", 0, {{"U.S.A. is big.", 0}}},
-      {"J. R. Smith wrote it. Yes.", 0,
+      {"J. R. Smith wrote it. Yes.",
+       0,
        {{"J. R. Smith wrote it.", 0}, {"Yes.", 0}}},
-      {"A. First point. B. Second.", 0,
+      {"A. First point. B. Second.",
+       0,
        {{"A. First point.", 0}, {"B. Second.", 0}}},
       {"12. Then more.", 0, {{"12. Then more.", 0}}},
       {"In 1989. Then more.", 0, {{"In 1989.", 0}, {"Then more.", 0}}},
-      {"1. First item\n2. Second item\n", 0,
+      {"1. First item\n2. Second item\n",
+       0,
        {{"1. First item 2.", 0}, {"Second item ", 0}}},
       {". . .", 0, {{".", 0}, {".", 0}, {".", 0}}},
-      {"Wait... what? Nothing.", 0,
+      {"Wait... what? Nothing.",
+       0,
        {{"Wait...", 0}, {"what?", 0}, {"Nothing.", 0}}},
       {"caf\xe9. Next.", 0, {{"caf\xe9.", 0}, {"Next.", 0}}},
       // Abbreviations: titles, the byte after the blank, the first byte.
-      {"Mr. Smith went to Washington. He left.", 0,
+      {"Mr. Smith went to Washington. He left.",
+       0,
        {{"Mr. Smith went to Washington.", 0}, {"He left.", 0}}},
-      {"We met Dr. Jones. He smiled.", 0,
+      {"We met Dr. Jones. He smiled.",
+       0,
        {{"We met Dr. Jones.", 0}, {"He smiled.", 0}}},
-      {"the meeting with Mr. Brown was short.", 0,
+      {"the meeting with Mr. Brown was short.",
+       0,
        {{"the meeting with Mr.", 0}, {"Brown was short.", 0}}},
       {"Mr.  Smith arrived.", 0, {{"Mr. Smith arrived.", 0}}},
       {"Mr.\n\nSmith arrived.", 0, {{"Mr. Smith arrived.", 0}}},
-      {"He is a Lt. Col. in the army.", 0,
+      {"He is a Lt. Col. in the army.",
+       0,
        {{"He is a Lt.", 0}, {"Col. in the army.", 0}}},
       {"See p. 5 and Fig. 3 today.", 0, {{"See p. 5 and Fig. 3 today.", 0}}},
-      {"and so on, etc. The end.", 0, {{"and so on, etc.", 0}, {"The end.", 0}}},
+      {"and so on, etc. The end.",
+       0,
+       {{"and so on, etc.", 0}, {"The end.", 0}}},
       {"and etc.  more", 0, {{"and etc.", 0}, {"more", 0}}},
-      {"approx. two (approx. \xe9t\xe9) p.\"x\"", 0,
+      {"approx. two (approx. \xe9t\xe9) p.\"x\"",
+       0,
        {{"approx. two (approx. \xe9t\xe9) p.\"x\"", 0}}},
       {"a\xe9p. 5 more.", 0, {{"a\xe9p. 5 more.", 0}}},
       {"Go home etc.\n", 0, {{"Go home etc. ", 0}}},
@@ -135,13 +152,17 @@ TEST_F(SentenceScannerTest, CutsSentences) {
       {"Dr. Who. Yes.", 0, {{"Dr. Who.", 0}, {"Yes.", 0}}},
       {"An abbrevs. Next.", 0, {{"An abbrevs.", 0}, {"Next.", 0}}},
       // Empty lines and the line feeds counted before each sentence.
-      {"Introduction\n\nThe text begins.", 0,
+      {"Introduction\n\nThe text begins.",
+       0,
        {{"Introduction ", 0}, {"The text begins.", 2}}},
-      {"Introduction\r\n\r\nThe text begins.", 0,
+      {"Introduction\r\n\r\nThe text begins.",
+       0,
        {{"Introduction ", 0}, {"The text begins.", 2}}},
-      {"Introduction\n \t\r\x0c\nThe text begins.", 0,
+      {"Introduction\n \t\r\x0c\nThe text begins.",
+       0,
        {{"Introduction ", 0}, {"The text begins.", 2}}},
-      {"Introduction\n\nThe text begins.", 1,
+      {"Introduction\n\nThe text begins.",
+       1,
        {{"Introduction The text begins.", 0}}},
       {"a\r\rb\n\x0c", 0, {{"a b ", 0}}},
       {"one\ntwo\r\nthree\n\tfour\n", 0, {{"one two three four ", 0}}},
@@ -220,7 +241,8 @@ TEST_F(SentenceScannerTest, SharesItsStateAcrossStreams) {
   ASSERT_EQ(1, read_sentence(buffer, sentence_buffer_size, first, &line_feeds));
   EXPECT_STREQ("Para ", buffer);
   // The empty line's line feed of the first stream is counted here.
-  ASSERT_EQ(1, read_sentence(buffer, sentence_buffer_size, second, &line_feeds));
+  ASSERT_EQ(1,
+            read_sentence(buffer, sentence_buffer_size, second, &line_feeds));
   EXPECT_STREQ("Text.", buffer);
   EXPECT_EQ(1, line_feeds);
   // ... and the first stream's pushed-back line feed is counted once only.
@@ -228,7 +250,8 @@ TEST_F(SentenceScannerTest, SharesItsStateAcrossStreams) {
   EXPECT_STREQ("More", buffer);
   EXPECT_EQ(1, line_feeds);
   reset_sentence_scanner();
-  ASSERT_EQ(1, read_sentence(buffer, sentence_buffer_size, second, &line_feeds));
+  ASSERT_EQ(1,
+            read_sentence(buffer, sentence_buffer_size, second, &line_feeds));
   EXPECT_STREQ("End.", buffer);
   EXPECT_EQ(0, line_feeds);
   close_input_file(first);
@@ -252,7 +275,8 @@ TEST_F(SentenceScannerTest, ResetForgetsTheLastSentenceToo) {
 std::string text_bytes(const std::string& s) {
   std::string out;
   for (char c : s) {
-    if (static_cast<unsigned char>(c) > 32) out += c;
+    if (static_cast<unsigned char>(c) > 32)
+      out += c;
   }
   return out;
 }
@@ -265,11 +289,13 @@ TEST_F(SentenceScannerTest, KeepsItsPromisesOnRandomBytes) {
   std::mt19937 random(1989);
   for (int round = 0; round < 300; ++round) {
     std::string input;
-    int length = static_cast<int>(
-        random() % (round % 25 == 0 ? 30000 : round % 10 == 0 ? 6000 : 200));
+    int length = static_cast<int>(random() % (round % 25 == 0   ? 30000
+                                              : round % 10 == 0 ? 6000
+                                                                : 200));
     for (int i = 0; i < length; ++i) {
       // Long runs of one letter reach the buffer limit now and then.
-      if (random() % 500 == 0) input += std::string(random() % 2500, 'x');
+      if (random() % 500 == 0)
+        input += std::string(random() % 2500, 'x');
       input += alphabet[random() % (sizeof alphabet - 1)];
     }
     int ignore = static_cast<int>(random() % 2);
@@ -314,7 +340,8 @@ std::vector<sentence> sentences_by_the_rules(const std::string& bytes,
     return pos < bytes.size() ? static_cast<unsigned char>(bytes[pos++]) : -1;
   };
   auto unget = [&](int c) {
-    if (c >= 0) --pos;
+    if (c >= 0)
+      --pos;
   };
   auto blank = [](int c) { return c >= 0 && c <= 32; };
   auto upper = [](int c) { return c >= 'A' && c <= 'Z'; };
@@ -325,16 +352,21 @@ std::vector<sentence> sentences_by_the_rules(const std::string& bytes,
   for (;;) {
     int line_feeds = 0;
     for (;;) {
-      if (current == '\n') ++line_feeds;
-      if (current > 32 || current == '\n') previous = current;
+      if (current == '\n')
+        ++line_feeds;
+      if (current > 32 || current == '\n')
+        previous = current;
       current = get();
-      if (current < 0) return out;
-      if (!blank(current)) break;
+      if (current < 0)
+        return out;
+      if (!blank(current))
+        break;
     }
     std::string text;
     const std::size_t limit = sentence_buffer_size - 2;
     for (;;) {
-      if (current < 0) break;
+      if (current < 0)
+        break;
       if (text.size() >= limit) {
         text += static_cast<char>(current);
         break;
@@ -352,8 +384,8 @@ std::vector<sentence> sentences_by_the_rules(const std::string& bytes,
           unget(after);
         } else if ((stored(2) == '.' && letter(stored(1))) ||
                    (stored(2) == ' ' && upper(stored(1))) ||
-                   (digit(stored(1)) &&
-                    text.find_first_not_of("0123456789") == std::string::npos)) {
+                   (digit(stored(1)) && text.find_first_not_of("0123456789") ==
+                                            std::string::npos)) {
           unget(after);
         } else if (!lookup_abbreviation(
                        text.c_str(), static_cast<std::int16_t>(text.size()))) {
@@ -389,7 +421,8 @@ std::vector<sentence> sentences_by_the_rules(const std::string& bytes,
           text += ' ';
         }
       }
-      if (current > 32 || current == '\n') previous = current;
+      if (current > 32 || current == '\n')
+        previous = current;
       current = get();
     }
     out.push_back({text, line_feeds});
@@ -419,11 +452,12 @@ TEST_F(SentenceScannerTest, GivesWhatTheRulesGiveByteByByte) {
         } else {
           input += plain[random() % plain_size];
         }
-        if (random() % 3000 == 0) input += std::string(random() % 2500, 'q');
+        if (random() % 3000 == 0)
+          input += std::string(random() % 2500, 'q');
       }
       int ignore = static_cast<int>(random() % 2);
-      SCOPED_TRACE(testing::Message() << "plain " << (plain != plains[0])
-                                      << ", round " << round);
+      SCOPED_TRACE(testing::Message()
+                   << "plain " << (plain != plains[0]) << ", round " << round);
       reset_sentence_scanner();
       std::vector<sentence> got = scan(input, ignore);
       std::vector<sentence> want = sentences_by_the_rules(input, ignore);

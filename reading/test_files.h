@@ -15,7 +15,8 @@ class temp_dir {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base ? base : "/tmp") + "/kesta-XXXXXX";
     char* made = mkdtemp(&pattern[0]);
-    if (made == nullptr) std::abort();
+    if (made == nullptr)
+      std::abort();
     path_ = made;
   }
   ~temp_dir() {
@@ -25,7 +26,9 @@ class temp_dir {
   temp_dir(const temp_dir&) = delete;
   temp_dir& operator=(const temp_dir&) = delete;
 
-  const std::string& path() const { return path_; }
+  const std::string& path() const {
+    return path_;
+  }
 
   // Writes `bytes` to the file `name` in the directory; returns its path.
   std::string write(const std::string& name, const std::string& bytes) const {

@@ -3,7 +3,6 @@
 #include "run/end_run.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include "screen/console/console.h"

@@ -2,12 +2,12 @@
 // a failing output can never lead back here.
 #include "run/fatal_error.h"
 
-#include "screen/console/console.h"
-#include "screen/status_line.h"
-#include "screen/standard_output.h"
 #include "run/end_run.h"
 #include "run/help.h"
 #include "run/run_state.h"
+#include "screen/console/console.h"
+#include "screen/standard_output.h"
+#include "screen/status_line.h"
 
 void fatal_error(const std::string& message, bool show_usage) {
   show_status("");
@@ -20,6 +20,7 @@ void fatal_error(const std::string& message, bool show_usage) {
     write_standard_output_unchecked(message.c_str());
     write_standard_output_unchecked("\n");
   }
-  if (show_usage) show_help(1);
+  if (show_usage)
+    show_help(1);
   end_run(1);
 }

@@ -60,9 +60,11 @@ const char* const information_lines[] = {
 void show_screen(const char* const* lines, int count) {
   console_write("\r\n");
   int blanks = (80 - static_cast<int>(std::strlen(banner))) / 2;
-  for (int i = 0; i < blanks; ++i) console_putc(' ');
+  for (int i = 0; i < blanks; ++i)
+    console_putc(' ');
   console_print("%s\r\n\r\n", banner);
-  for (int i = 0; i < count; ++i) console_print("%s\r\n", lines[i]);
+  for (int i = 0; i < count; ++i)
+    console_print("%s\r\n", lines[i]);
 }
 
 }  // namespace

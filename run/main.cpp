@@ -1,4 +1,6 @@
 // run/main.cpp - the program's entry point.
 #include "run/run.h"
 
-int main(int argc, char** argv) { run_kesta(argc, argv); }
+int main(int argc, char** argv) {
+  run_kesta(argc, argv);
+}

@@ -10,17 +10,17 @@
 #include <string>
 
 #include "compare/alignment.h"
-#include "screen/console/console.h"
-#include "screen/pager.h"
-#include "screen/status_line.h"
 #include "listing/report.h"
-#include "screen/standard_output.h"
 #include "reading/abbreviations.h"
 #include "reading/document_loader.h"
 #include "run/end_run.h"
 #include "run/fatal_error.h"
 #include "run/help.h"
 #include "run/run_state.h"
+#include "screen/console/console.h"
+#include "screen/pager.h"
+#include "screen/standard_output.h"
+#include "screen/status_line.h"
 
 namespace {
 
@@ -44,9 +44,9 @@ void read_command_line(int argc, char** argv) {
       } else if (std::strcmp(argument, "-e") == 0) {
         options.empty_lines_ignored = 1;
       } else {
-        fatal_error("Error - argument '" + std::string(argument) +
-                        "' is invalid",
-                    true);
+        fatal_error(
+            "Error - argument '" + std::string(argument) + "' is invalid",
+            true);
       }
     } else if (names < 2) {
       file_name[names++] = argument;
@@ -58,7 +58,8 @@ void read_command_line(int argc, char** argv) {
     show_help(0);
     end_run(1);
   }
-  if (names < 2) fatal_error("Error - less than two file names specified", true);
+  if (names < 2)
+    fatal_error("Error - less than two file names specified", true);
 }
 
 void write_listing_header() {
@@ -121,7 +122,8 @@ void run_kesta(int argc, char** argv) {
   std::size_t width = width1 > width2 ? width1 : width2;
   // A name too long to hold in the width is too long to open, so the cap
   // changes no file line.
-  auto name_width = static_cast<std::int16_t>(width > INT16_MAX ? INT16_MAX : width);
+  auto name_width =
+      static_cast<std::int16_t>(width > INT16_MAX ? INT16_MAX : width);
   n1 = load_document(file_name[0], &fingerprints1, name_width);
   n2 = load_document(file_name[1], &fingerprints2, name_width);
   show_status("");
@@ -131,7 +133,8 @@ void run_kesta(int argc, char** argv) {
   open_listing_files();
 
   sentence_number s = 1;
-  while (s <= n1 && s <= n2 && fingerprints1[s] == fingerprints2[s]) ++s;
+  while (s <= n1 && s <= n2 && fingerprints1[s] == fingerprints2[s])
+    ++s;
   report_match(1, 1, s - 1, s - 1);
   sentence_number t = 0;
   while (n1 - t >= s && n2 - t >= s &&

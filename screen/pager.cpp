@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "run/end_run.h"
+#include "run/run_state.h"
 #include "screen/console/console.h"
 #include "screen/standard_output.h"
 #include "screen/status_line.h"
-#include "run/end_run.h"
-#include "run/run_state.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ constexpr int prompt_length = sizeof prompt_line - 1;
 int normal_attribute = 0x07;
 int prompt_attribute = 0x70;
 std::int16_t line_count = start_count;  // line ends since the last prompt
-std::int16_t column;                     // bytes on the current screen line
+std::int16_t column;                    // bytes on the current screen line
 // The colour of the marked stretch the listing is in, or the normal one.
 int stretch_colour = console_colour_normal;
 
@@ -46,8 +46,10 @@ void end_stretch() {
 // or absurd heights are held to what the counts can express.
 int page_rows() {
   int rows = console_rows();
-  if (rows < 5) return 5;
-  if (rows > 16300) return 16300;
+  if (rows < 5)
+    return 5;
+  if (rows > 16300)
+    return 16300;
   return rows;
 }
 
@@ -58,8 +60,10 @@ int page_rows() {
 void write_prompt(const char* start) {
   std::string text(start);
   int shown = console_columns() - 1;
-  if (shown > prompt_length) shown = prompt_length;
-  if (shown < 0) shown = 0;
+  if (shown > prompt_length)
+    shown = prompt_length;
+  if (shown < 0)
+    shown = 0;
   text.append(prompt_line, static_cast<std::size_t>(shown));
   console_set_attr(prompt_attribute);
   console_write(text.c_str());
@@ -76,7 +80,8 @@ std::int16_t answer_prompt() {
   write_prompt("\r\n");
   int key;
   // Back from a stop, the shell's lines have pushed the prompt up.
-  while ((key = console_getkey()) == console_continued) write_prompt("\r");
+  while ((key = console_getkey()) == console_continued)
+    write_prompt("\r");
   console_catch_break(0);
   if (key == 27 || key == 3) {
     console_write("\r\n");
@@ -84,8 +89,10 @@ std::int16_t answer_prompt() {
   }
   console_putc('\r');
   console_clear_eol();
-  if (key == ' ') return static_cast<std::int16_t>(page_rows() - 2);
-  if (key == 's') return scroll_count;
+  if (key == ' ')
+    return static_cast<std::int16_t>(page_rows() - 2);
+  if (key == 's')
+    return scroll_count;
   return 0;
 }
 
@@ -117,7 +124,9 @@ void emit_text(const char* text) {
   }
 }
 
-int listing_marks_shown() { return console_mode && console_can_colour(); }
+int listing_marks_shown() {
+  return console_mode && console_can_colour();
+}
 
 void pager_put(int c) {
   if (c == mark_deleted || c == mark_inserted || c == mark_end) {
@@ -127,7 +136,8 @@ void pager_put(int c) {
     console_set_colour(stretch_colour);
     return;
   }
-  if (c == '\n' && stretch_colour != console_colour_normal) end_stretch();
+  if (c == '\n' && stretch_colour != console_colour_normal)
+    end_stretch();
   // Without a keyboard nobody could answer a prompt: the listing runs on.
   if (!console_has_terminal()) {
     put_on_screen(c);
@@ -142,7 +152,8 @@ void pager_put(int c) {
     line_end = 1;
   } else if (width >= wide_columns) {
     // The screen wraps the 81st byte onto the next line by itself.
-    if (++column > wide_columns) line_end = 1;
+    if (++column > wide_columns)
+      line_end = 1;
   } else if (column >= width) {
     // The cursor waits in the last column: a line of exactly `width` bytes
     // and its line feed take one row, and only a further byte wraps.
@@ -156,23 +167,27 @@ void pager_put(int c) {
     ++line_count;
     column = column_after;
     if (console_key_waiting()) {
-      if (console_getkey() == 27) end_run(0);
+      if (console_getkey() == 27)
+        end_run(0);
       prompt = 1;  // any other key pauses the listing
     }
-    if (line_count >= page_rows() - 1) prompt = 1;
+    if (line_count >= page_rows() - 1)
+      prompt = 1;
   }
   if (prompt) {
     line_count = answer_prompt();
     column = column_after;
     // The prompt's own "\r\n" began the new line.
-    if (c == '\n') return;
+    if (c == '\n')
+      return;
     console_set_colour(stretch_colour);
   }
   put_on_screen(c);
 }
 
 void pager_end_stretch() {
-  if (stretch_colour != console_colour_normal) end_stretch();
+  if (stretch_colour != console_colour_normal)
+    end_stretch();
 }
 
 void reset_output_channel() {

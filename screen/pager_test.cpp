@@ -1,24 +1,24 @@
 // screen/pager_test.cpp - the pager and the status line on the recording
 // console: keys typed at chosen moments, the screen's bytes compared.
 #include "screen/pager.h"
-#include "screen/status_line.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "run/run_state.h"
 #include "screen/console/console.h"
 #include "screen/console/console_fake.h"
 #include "screen/console/control_bytes.h"
+#include "screen/status_line.h"
 #include "screen/stdout_capture.h"
-#include "run/run_state.h"
 
 namespace {
 
@@ -27,12 +27,15 @@ const std::string prompt =
     "ESC=>quit - any key pauses <attr 07>";
 const std::string erased_prompt = prompt + "\r<eol>";
 
-std::string line(int k) { return "Line " + std::to_string(k); }
+std::string line(int k) {
+  return "Line " + std::to_string(k);
+}
 
 // Listing text of lines 1 to count, each ended by a line feed.
 std::string listing(int count) {
   std::string text;
-  for (int k = 1; k <= count; ++k) text += line(k) + "\n";
+  for (int k = 1; k <= count; ++k)
+    text += line(k) + "\n";
   return text;
 }
 
@@ -49,7 +52,9 @@ std::string screen(int count, const std::set<int>& prompts) {
 // Console mode is run-wide state: other modules' tests expect it off.
 class restores_console_mode : public testing::Test {
  protected:
-  void TearDown() override { console_mode = 0; }
+  void TearDown() override {
+    console_mode = 0;
+  }
 };
 using PagerTest = restores_console_mode;
 using OutputChannelTest = restores_console_mode;
@@ -59,9 +64,11 @@ using StatusLineTest = restores_console_mode;
 // outside death tests, an end of the run while text is paged fails instead.
 int paging;
 void fail_on_quit() {
-  if (!paging) return;
+  if (!paging)
+    return;
   static const char message[] = "the run ended while a listing was paged\n";
-  if (write(2, message, sizeof message - 1) < 0) _exit(1);
+  if (write(2, message, sizeof message - 1) < 0)
+    _exit(1);
   _exit(1);
 }
 
@@ -189,8 +196,7 @@ TEST_F(PagerTest, LongLinesCountTheir81stByteAsALineEnd) {
   start();
   fake_console_type("\r");
   page(listing(18) + a80 + "\n" + b100 + "\nafter\n");
-  EXPECT_EQ(screen(18, {}) + a80 + "\r\n" + b100 + erased_prompt +
-                "after\r\n",
+  EXPECT_EQ(screen(18, {}) + a80 + "\r\n" + b100 + erased_prompt + "after\r\n",
             fake_console_output());
 
   // A key waiting at the 81st byte pauses before it, and that byte then
@@ -236,8 +242,8 @@ std::string prompt_at(int columns, const std::string& start = "\r\n") {
   const std::string line =
       "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - any key "
       "pauses ";
-  std::size_t shown = columns - 1 < 77 ? static_cast<std::size_t>(columns - 1)
-                                       : line.size();
+  std::size_t shown =
+      columns - 1 < 77 ? static_cast<std::size_t>(columns - 1) : line.size();
   return "<attr 70>" + start + line.substr(0, shown) + "<attr 07>";
 }
 
@@ -250,7 +256,8 @@ std::string paged(const std::string& text, const std::set<std::size_t>& prompts,
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (prompts.count(i)) {
       out += prompt_at(columns) + "\r<eol>";
-      if (text[i] == '\n') continue;
+      if (text[i] == '\n')
+        continue;
     }
     out += text[i] == '\n' ? std::string("\r\n") : std::string(1, text[i]);
   }
@@ -260,7 +267,8 @@ std::string paged(const std::string& text, const std::set<std::size_t>& prompts,
 // `count` lines of `length` bytes, each with its line feed.
 std::string lines_of(int count, std::size_t length, char fill = 'a') {
   std::string text;
-  for (int k = 0; k < count; ++k) text += std::string(length, fill) + "\n";
+  for (int k = 0; k < count; ++k)
+    text += std::string(length, fill) + "\n";
   return text;
 }
 
@@ -276,18 +284,24 @@ TEST_F(PagerTest, NarrowTerminalCountsRowsAsItWrapsThem) {
   } cases[] = {
       // The cursor waits in column 40: a line of 40 and its line feed are
       // one row, so the line feeds of lines 3 and 9 are line ends 3 and 9.
-      {"lines of exactly the width", 40, lines_of(10, 40),
+      {"lines of exactly the width",
+       40,
+       lines_of(10, 40),
        {3 * 41 - 1, 9 * 41 - 1}},
       // Each line two rows: line end 3 is line 2's wrap, before its 41st
       // byte, which is then column 1 of the emptied prompt line. Line ends
       // 6 later: line 5's wrap, and line 8's.
-      {"lines one byte wider", 40, lines_of(10, 41),
+      {"lines one byte wider",
+       40,
+       lines_of(10, 41),
        {42 + 40, 4 * 42 + 40, 7 * 42 + 40}},
       // The prompt falls on the wrap before byte 41 of the first long line:
       // that byte is column 1, so byte 81 wraps again (line end 1), then
       // its line feed (2), the next line's three (3-5), and the third
       // line's first wrap is line end 6.
-      {"wrapped byte after a prompt is column 1", 40, two + lines_of(3, 81),
+      {"wrapped byte after a prompt is column 1",
+       40,
+       two + lines_of(3, 81),
        {4 + 40, 4 + 2 * 82 + 40}},
       {"33 columns", 33, lines_of(6, 34), {35 + 33, 4 * 35 + 33}},
       // Below 80, 79 is narrow too: a line of 80 bytes wraps once.
@@ -312,12 +326,15 @@ TEST_F(PagerTest, PromptIsCutToOneRowOnNarrowTerminals) {
     int columns;
     const char* shown;  // the prompt line, its start kept
   } cases[] = {
-      {200, "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - "
-            "any key pauses "},
-      {78, "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - "
-           "any key pauses "},
-      {77, "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - "
-           "any key pauses"},
+      {200,
+       "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - "
+       "any key pauses "},
+      {78,
+       "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - "
+       "any key pauses "},
+      {77,
+       "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - "
+       "any key pauses"},
       {40, "   Enter=>next page, space=>next line, "},
       {30, "   Enter=>next page, space=>n"},
       {2, " "},
@@ -330,11 +347,12 @@ TEST_F(PagerTest, PromptIsCutToOneRowOnNarrowTerminals) {
     // Lines of one byte, one row each however narrow the terminal.
     page(lines_of(22, 1, 'x'));
     std::string lines;
-    for (int k = 0; k < 20; ++k) lines += "x\r\n";
+    for (int k = 0; k < 20; ++k)
+      lines += "x\r\n";
     EXPECT_EQ(lines + "x<attr 70>\r\n" + c.shown + "<attr 07>\r<eol>x\r\n",
               fake_console_output());
-    EXPECT_EQ(prompt_at(c.columns), "<attr 70>\r\n" + std::string(c.shown) +
-                                        "<attr 07>");
+    EXPECT_EQ(prompt_at(c.columns),
+              "<attr 70>\r\n" + std::string(c.shown) + "<attr 07>");
   }
 }
 
@@ -369,28 +387,54 @@ TEST_F(PagerTest, ControlBytesOfTheTextShowAsQuestionMarks) {
     std::vector<std::string> emits;  // sent one after another
     std::string screen;
   } cases[] = {
-      {"DEL and UTF-8 C1", c1_two_bytes, 1, {"a\x7F" "b" + c1 + "c\xC2\x9F\n"},
+      {"DEL and UTF-8 C1",
+       c1_two_bytes,
+       1,
+       {"a\x7F"
+        "b" +
+        c1 + "c\xC2\x9F\n"},
        "a?b??c??\r\n"},
       // A lone 0x9B is no control in UTF-8, nor are 0xC2 and a letter; of
       // 0xC2 0xC2 0x9B only the second pair is.
-      {"not C1 in UTF-8", c1_two_bytes, 1, {"\x9B\xC2" "A\xC2\xC2\x9B\xC3\xA9\n"},
-       "\x9B\xC2" "A\xC2??\xC3\xA9\r\n"},
-      {"pair split between two texts", c1_two_bytes, 1, {"a\xC2", "\x85z\n"},
+      {"not C1 in UTF-8",
+       c1_two_bytes,
+       1,
+       {"\x9B\xC2"
+        "A\xC2\xC2\x9B\xC3\xA9\n"},
+       "\x9B\xC2"
+       "A\xC2??\xC3\xA9\r\n"},
+      {"pair split between two texts",
+       c1_two_bytes,
+       1,
+       {"a\xC2", "\x85z\n"},
        "a??z\r\n"},
-      {"0xC2 before a line end", c1_two_bytes, 1, {"a\xC2", "\n\x85\n"},
+      {"0xC2 before a line end",
+       c1_two_bytes,
+       1,
+       {"a\xC2", "\n\x85\n"},
        "a\xC2\r\n\x85\r\n"},
-      {"8-bit set", c1_one_byte, 1, {"\x7F" + c1 + "\x9B\xE9\n"},
+      {"8-bit set",
+       c1_one_byte,
+       1,
+       {"\x7F" + c1 + "\x9B\xE9\n"},
        "?\xC2??\xE9\r\n"},
-      {"set without C1 bytes", c1_no_form, 1, {"\x7F" + c1 + "\x9B\n"},
+      {"set without C1 bytes",
+       c1_no_form,
+       1,
+       {"\x7F" + c1 + "\x9B\n"},
        "?" + c1 + "\x9B\r\n"},
-      {"no terminal: plain text", c1_two_bytes, 0, {"\x7F" + c1 + "\n"},
+      {"no terminal: plain text",
+       c1_two_bytes,
+       0,
+       {"\x7F" + c1 + "\n"},
        "\x7F" + c1 + "\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     start("", 25, c.has_terminal);
     fake_console_set_c1_form(c.form);
-    for (const std::string& text : c.emits) page(text);
+    for (const std::string& text : c.emits)
+      page(text);
     EXPECT_EQ(c.screen, fake_console_output());
   }
 
@@ -405,12 +449,13 @@ TEST_F(PagerTest, ControlBytesOfTheTextShowAsQuestionMarks) {
   start("", 7, 1, 40);
   fake_console_type("\r");
   std::string pairs;
-  for (int i = 0; i < 20; ++i) pairs += c1;
+  for (int i = 0; i < 20; ++i)
+    pairs += c1;
   page(pairs + "\n" + pairs + "\n" + pairs + "\nz\n");
   const std::string shown(40, '?');
-  EXPECT_EQ(shown + "\r\n" + shown + "\r\n" + shown + prompt_at(40) +
-                "\r<eol>z\r\n",
-            fake_console_output());
+  EXPECT_EQ(
+      shown + "\r\n" + shown + "\r\n" + shown + prompt_at(40) + "\r<eol>z\r\n",
+      fake_console_output());
 }
 
 // Marks as the layout sends them, around `text`.
@@ -441,7 +486,8 @@ TEST_F(PagerTest, MarksChangeTheColourAndAreCountedNowhere) {
   }
   std::string plain;
   for (char c : text) {
-    if (c != mark_deleted && c != mark_inserted && c != mark_end) plain += c;
+    if (c != mark_deleted && c != mark_inserted && c != mark_end)
+      plain += c;
   }
   start();
   fake_console_type("\r\r");
@@ -475,16 +521,17 @@ TEST_F(PagerTest, LineFeedAndStatusLineEndAStretch) {
   show_status("Computing differences");
   page(mark_inserted + std::string("ef"));
   show_status("");
-  EXPECT_EQ("<colour 1>ab<colour 0>\r\ncd\r<eol>Computing differences\r"
-            "<colour 2>ef<colour 0>\r<eol>\r",
-            fake_console_output());
+  EXPECT_EQ(
+      "<colour 1>ab<colour 0>\r\ncd\r<eol>Computing differences\r"
+      "<colour 2>ef<colour 0>\r<eol>\r",
+      fake_console_output());
 }
 
 TEST_F(PagerTest, StretchThatAPromptInterruptsGoesOnInItsColour) {
   // Line 21's 81st byte is the 21st line end: the prompt comes between its
   // 80th and 81st bytes, inside the stretch.
-  const std::string long_line = std::string(70, 'a') +
-                                deleted(std::string(20, 'b')) + " end\n";
+  const std::string long_line =
+      std::string(70, 'a') + deleted(std::string(20, 'b')) + " end\n";
   const std::string stretch = "<colour 0>" + erased_prompt + "<colour 1>";
   start();
   fake_console_allow_colour(1);
@@ -582,7 +629,8 @@ TEST_F(StatusLineTest, WritesOnlyWhenTextChanges) {
     console_mode = 0;
     fake_console_reset();
     reset_output_channel();
-    for (const auto& text : c.texts) show_status(text.c_str());
+    for (const auto& text : c.texts)
+      show_status(text.c_str());
     EXPECT_EQ(c.screen, fake_console_output());
   }
 }
@@ -625,7 +673,6 @@ TEST_F(StatusLineTest, ControlBytesOfANameShowAsQuestionMarks) {
   show_status("Reading file a\033]0;title\007\x7F\xC2\x9B\n.txt");
   EXPECT_EQ("\r<eol>Reading file a?]0;title?????.txt\r", fake_console_output());
 }
-
 
 TEST_F(StatusLineTest, NothingShownWithoutTerminal) {
   for (int mode : {0, 1}) {

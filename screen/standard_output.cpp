@@ -1,20 +1,21 @@
 // screen/standard_output.cpp - standard output as a checked text stream.
 #include "screen/standard_output.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "run/fatal_error.h"
 #include "screen/console/console.h"
 #include "screen/console/formatted_text.h"
-#include "run/fatal_error.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ int write_all(const char* data, std::size_t length) {
   while (length > 0) {
     ssize_t n = write(1, data, length);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       return 0;
     }
     data += n;
@@ -44,7 +46,9 @@ int write_all(const char* data, std::size_t length) {
 // any filter, even when the parent ignored SIGPIPE: where it isn't ignored,
 // the write itself ends the process by that signal, so this end takes the
 // signals' path too.
-[[noreturn]] void end_on_closed_pipe() { console_end_by_signal(SIGPIPE); }
+[[noreturn]] void end_on_closed_pipe() {
+  console_end_by_signal(SIGPIPE);
+}
 
 [[noreturn]] void output_failed() {
   fatal_error("Error - output failed, disk probably full", false);
@@ -54,18 +58,21 @@ int write_all(const char* data, std::size_t length) {
 int send_block(int checked) {
   std::size_t length = block_used;
   block_used = 0;
-  if (output_dead || length == 0) return 1;
-  if (!buffered) console_flush();  // both reach the same screen
-  if (write_all(block, length)) return 1;
+  if (output_dead || length == 0)
+    return 1;
+  if (!buffered)
+    console_flush();  // both reach the same screen
+  if (write_all(block, length))
+    return 1;
   output_dead = 1;
-  if (checked && errno == EPIPE) end_on_closed_pipe();
+  if (checked && errno == EPIPE)
+    end_on_closed_pipe();
   return 0;
 }
 
 // Copies bytes of `from` to `to` up to the first line feed or the n-th
 // byte, whichever comes first, and returns how many it copied.
-inline std::size_t copy_to_line_end(char* to, const char* from,
-                                    std::size_t n) {
+inline std::size_t copy_to_line_end(char* to, const char* from, std::size_t n) {
 #if defined(__SSE2__)
   // 16 bytes at a time, each load stored whole: the room holds n bytes,
   // and what a store puts past the line feed is overwritten next or never
@@ -76,7 +83,8 @@ inline std::size_t copy_to_line_end(char* to, const char* from,
     std::size_t i = 0;
     for (;;) {
       const bool last = n - i <= 16;
-      if (last) i = n - 16;
+      if (last)
+        i = n - 16;
       const __m128i v =
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
@@ -85,7 +93,8 @@ inline std::size_t copy_to_line_end(char* to, const char* from,
       if (feeds != 0) {
         return i + static_cast<std::size_t>(__builtin_ctz(feeds));
       }
-      if (last) return n;
+      if (last)
+        return n;
       i += 16;
     }
   }
@@ -124,7 +133,8 @@ void put_translated(const char* text, std::size_t length, int checked) {
       continue;
     }
     std::size_t run = length - i;
-    if (run > block_size - 1 - block_used) run = block_size - 1 - block_used;
+    if (run > block_size - 1 - block_used)
+      run = block_size - 1 - block_used;
     run = copy_to_line_end(block + block_used, text + i, run);
     block_used += run;
     i += run;
@@ -138,7 +148,9 @@ void put_translated(const char* text, std::size_t length, int checked) {
 
 }  // namespace
 
-void set_up_standard_output(int console_mode) { buffered = !console_mode; }
+void set_up_standard_output(int console_mode) {
+  buffered = !console_mode;
+}
 
 void write_standard_output(const char* text, std::size_t length) {
   put_translated(text, length, 1);
@@ -153,7 +165,8 @@ void print_standard_output(const char* format, ...) {
   va_start(args, format);
   formatted_text text(format, args);
   va_end(args);
-  if (!text.ok()) output_failed();
+  if (!text.ok())
+    output_failed();
   put_translated(text.text(), text.length(), 1);
 }
 
@@ -167,4 +180,6 @@ void flush_standard_output() {
   }
 }
 
-void write_out_standard_output() { send_block(0); }
+void write_out_standard_output() {
+  send_block(0);
+}

@@ -3,12 +3,12 @@
 #include "screen/standard_output.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <random>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,7 +26,9 @@ class standard_output_writes {
     saved_ = dup(1);
     dup2(sockets_[0], 1);
   }
-  ~standard_output_writes() { restore(); }
+  ~standard_output_writes() {
+    restore();
+  }
 
   // Puts descriptor 1 back and returns the writes made since the start.
   std::vector<std::string> writes() {
@@ -34,9 +36,10 @@ class standard_output_writes {
     std::vector<std::string> out;
     std::vector<char> message(1 << 16);
     for (;;) {
-      ssize_t n = recv(sockets_[1], message.data(), message.size(),
-                       MSG_DONTWAIT);
-      if (n <= 0) break;
+      ssize_t n =
+          recv(sockets_[1], message.data(), message.size(), MSG_DONTWAIT);
+      if (n <= 0)
+        break;
       out.emplace_back(message.data(), static_cast<std::size_t>(n));
     }
     return out;
@@ -44,7 +47,8 @@ class standard_output_writes {
 
  private:
   void restore() {
-    if (saved_ < 0) return;
+    if (saved_ < 0)
+      return;
     dup2(saved_, 1);
     close(saved_);
     close(sockets_[0]);
@@ -65,15 +69,18 @@ std::vector<std::string> blocks_of(const std::vector<std::string>& texts) {
         out.push_back(block);
         block.clear();
       }
-      if (c == '\n') block += '\r';
+      if (c == '\n')
+        block += '\r';
       block += c;
     }
   }
-  if (!block.empty()) out.push_back(block);
+  if (!block.empty())
+    out.push_back(block);
   return out;
 }
 
-TEST(StandardOutputTest, WritesLineEndsAsCrLfInBlocksCutWhereAByteWriterCutsThem) {
+TEST(StandardOutputTest,
+     WritesLineEndsAsCrLfInBlocksCutWhereAByteWriterCutsThem) {
   set_up_standard_output(0);
   flush_standard_output();
   std::mt19937 random(8192);
@@ -87,7 +94,8 @@ TEST(StandardOutputTest, WritesLineEndsAsCrLfInBlocksCutWhereAByteWriterCutsThem
       unsigned r = random() % 40;
       text += r == 0 ? '\n' : r == 1 ? '\r' : static_cast<char>('a' + r % 26);
     }
-    if (random() % 5 == 0) text += std::string(random() % 4, '\n');
+    if (random() % 5 == 0)
+      text += std::string(random() % 4, '\n');
     texts.push_back(text);
   }
   standard_output_writes capture;

@@ -15,7 +15,8 @@ std::string last_status;
 }  // namespace
 
 void show_status(const char* text) {
-  if (!console_has_terminal()) return;
+  if (!console_has_terminal())
+    return;
   // The status line is never in a mark's colour.
   pager_end_stretch();
   // One row with the cursor after it, on any terminal.
@@ -25,17 +26,21 @@ void show_status(const char* text) {
     width = columns > 1 ? static_cast<std::size_t>(columns - 1) : 0;
   }
   std::string shown(text);
-  if (shown.size() > width) shown.resize(width);
-  if (shown == last_status) return;
+  if (shown.size() > width)
+    shown.resize(width);
+  if (shown == last_status)
+    return;
   last_status = shown;
   console_putc('\r');
   console_clear_eol();
   // Only now is the cursor on the status line: a signal's erasing must not
   // hit a listing line whose line end is still held back.
-  if (!shown.empty()) console_status_shown(1);
+  if (!shown.empty())
+    console_status_shown(1);
   console_write_text(shown.c_str());
   console_putc('\r');
-  if (shown.empty()) console_status_shown(0);
+  if (shown.empty())
+    console_status_shown(0);
 }
 
 void reset_status_line() {

@@ -3,17 +3,19 @@
 #ifndef SCREEN_STDOUT_CAPTURE_H_
 #define SCREEN_STDOUT_CAPTURE_H_
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "screen/standard_output.h"
 
 // Standard output as a buffered text stream, set up once per process.
 inline void set_up_standard_output_for_tests() {
   static int done = 0;
-  if (!done) set_up_standard_output(0);
+  if (!done)
+    set_up_standard_output(0);
   done = 1;
 }
 
@@ -31,12 +33,15 @@ class stdout_capture {
   }
   stdout_capture(const stdout_capture&) = delete;
   stdout_capture& operator=(const stdout_capture&) = delete;
-  ~stdout_capture() { finish(); }
+  ~stdout_capture() {
+    finish();
+  }
 
   // Writes out what is buffered, restores descriptor 1 and returns every byte
   // that reached it meanwhile.
   std::string finish() {
-    if (file_ < 0) return bytes_;
+    if (file_ < 0)
+      return bytes_;
     flush_standard_output();
     dup2(saved_, 1);
     close(saved_);
@@ -61,7 +66,8 @@ class stdout_capture {
 inline std::string as_file_bytes(const std::string& text) {
   std::string bytes;
   for (char c : text) {
-    if (c == '\n') bytes += '\r';
+    if (c == '\n')
+      bytes += '\r';
     bytes += c;
   }
   return bytes;

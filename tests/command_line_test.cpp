@@ -2,10 +2,10 @@
 // and the header, checked on the built program without a terminal (its
 // console is then standard error, as plain text).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <regex>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "tests/program_run.h"
@@ -40,9 +40,11 @@ const char usage_text[] =
 std::string after_banner(const std::string& screen) {
   static const std::regex opening("^\n( *)(KESTA version 1\\.2[^\n]*)\n\n");
   std::smatch m;
-  if (!std::regex_search(screen, m, opening)) return "";
+  if (!std::regex_search(screen, m, opening))
+    return "";
   std::size_t banner_length = m[2].length();
-  if (banner_length > 80) return "";
+  if (banner_length > 80)
+    return "";
   if (static_cast<std::size_t>(m[1].length()) != (80 - banner_length) / 2) {
     return "";
   }
@@ -51,7 +53,7 @@ std::string after_banner(const std::string& screen) {
 
 TEST(CommandLineTest, UsageRequestShowsUsageScreenOnly) {
   static const std::vector<std::vector<std::string>> requests = {
-      {"?"}, {"?x"}, {"-?"}, {"/?"}, {"-?abc"}, {"?", "a", "b", "c"},
+      {"?"},       {"?x"}, {"-?"}, {"/?"}, {"-?abc"}, {"?", "a", "b", "c"},
       {"/?", "-x"}};
   for (const auto& arguments : requests) {
     SCOPED_TRACE(arguments[0]);
@@ -81,12 +83,14 @@ TEST(CommandLineTest, NoArgumentsShowsInformationScreen) {
       "sentence by",
       lines[0]);
   EXPECT_EQ("To learn how to use KESTA, type 'kesta ?'.", lines[20]);
-  for (int empty : {6, 13, 16, 19}) EXPECT_EQ("", lines[empty]);
+  for (int empty : {6, 13, 16, 19})
+    EXPECT_EQ("", lines[empty]);
   for (int indented : {12, 15}) {
     EXPECT_EQ("      ", lines[indented].substr(0, 6));
     EXPECT_NE(' ', lines[indented][6]);
   }
-  for (const auto& line : lines) EXPECT_LT(line.size(), 80u) << line;
+  for (const auto& line : lines)
+    EXPECT_LT(line.size(), 80u) << line;
 }
 
 TEST(CommandLineTest, ArgumentErrorsEndWithMessageAndUsage) {

@@ -2,11 +2,11 @@
 // README.md and kesta.doc give: git runs them on a throwaway repository,
 // without a terminal, its standard output (the listings) to a regular file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "tests/program_run.h"
@@ -40,9 +40,11 @@ std::string find_git() {
     std::size_t colon = rest.find(':');
     std::string dir = rest.substr(0, colon);
     rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
-    if (dir.empty()) continue;
+    if (dir.empty())
+      continue;
     std::string candidate = dir + "/git";
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (access(candidate.c_str(), X_OK) == 0)
+      return candidate;
   }
   return "";
 }
@@ -77,7 +79,8 @@ class DifftoolTest : public testing::Test {
  protected:
   void SetUp() override {
     git_ = find_git();
-    if (git_.empty()) GTEST_SKIP() << "git is not installed";
+    if (git_.empty())
+      GTEST_SKIP() << "git is not installed";
     scratch_ = make_temporary_directory();
     ASSERT_FALSE(scratch_.empty());
     repository_ = scratch_ + "/drafts";
@@ -102,7 +105,8 @@ class DifftoolTest : public testing::Test {
   }
 
   void TearDown() override {
-    if (!scratch_.empty()) remove_tree(scratch_);
+    if (!scratch_.empty())
+      remove_tree(scratch_);
   }
 
   // Runs `command` with sh in the repository, in a new session and with an
@@ -140,7 +144,8 @@ class DifftoolTest : public testing::Test {
     } else {
       EXPECT_EQ(0, r.exit_code) << command << "\n" << r.errors;
     }
-    if (errors != nullptr) *errors = r.errors;
+    if (errors != nullptr)
+      *errors = r.errors;
     return read_file(how.output_path);
   }
 
@@ -189,12 +194,13 @@ TEST_F(DifftoolTest, RecipesListEachChangedFile) {
        {"\r\n  >First draft.\r\nTo\r\n  >Second draft.\r\n",
         "\r\n  >It has two steps.\r\nTo\r\n  >It has three steps.\r\n"},
        {"Error - "}},
-      {"the tool named once", std::string(plain_tool) +
-           " && git difftool -y -t kesta HEAD~1 HEAD",
+      {"the tool named once",
+       std::string(plain_tool) + " && git difftool -y -t kesta HEAD~1 HEAD",
        {draft_first_to_second, notes_two_to_three},
        {"Error - "}},
-      {"the tool as git's default", std::string(plain_tool) + " && " +
-           default_tool + " && git difftool -y HEAD~1 HEAD",
+      {"the tool as git's default",
+       std::string(plain_tool) + " && " + default_tool +
+           " && git difftool -y HEAD~1 HEAD",
        {draft_first_to_second, notes_two_to_three},
        {"Error - "}},
       {"the guarded tool, the work tree",
@@ -252,10 +258,13 @@ TEST_F(DifftoolTest, DirectoryDiffPassesFoldersThatKestaDoesNotCompare) {
 
 TEST(DifftoolDocumentsTest, RecipesAreTheTestedOnes) {
   static const char* const documents[] = {"README.md", "kesta.doc"};
-  static const char* const recipes[] = {
-      plain_tool, default_tool, guarded_tool, "git difftool -x kesta",
-      "git difftool -y -x kesta HEAD~1 HEAD", "git difftool -x 'kesta -o'",
-      "--dir-diff"};
+  static const char* const recipes[] = {plain_tool,
+                                        default_tool,
+                                        guarded_tool,
+                                        "git difftool -x kesta",
+                                        "git difftool -y -x kesta HEAD~1 HEAD",
+                                        "git difftool -x 'kesta -o'",
+                                        "--dir-diff"};
   for (const char* document : documents) {
     std::string text =
         words_of(read_file(std::string(KESTA_SOURCE_DIR) + "/" + document));

@@ -2,10 +2,10 @@
 // lines, options among the names, documents that can't be read, and an
 // output device that fails.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <regex>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "tests/program_run.h"
@@ -19,7 +19,9 @@ class DocumentsTest : public testing::Test {
     write_file(dir_ + "/one.txt", "First sentence.  Second one.\n");
     write_file(dir_ + "/same.txt", "First sentence.\nSecond one.\n");
   }
-  void TearDown() override { remove_tree(dir_); }
+  void TearDown() override {
+    remove_tree(dir_);
+  }
   std::string dir_;
 };
 
@@ -64,8 +66,7 @@ TEST_F(DocumentsTest, DocumentThatCannotBeReadEndsRunAfterHeader) {
 }
 
 TEST_F(DocumentsTest, FullDeviceEndsWithOutputError) {
-  program_result r =
-      run_program({"one.txt", "same.txt"}, dir_, "/dev/full");
+  program_result r = run_program({"one.txt", "same.txt"}, dir_, "/dev/full");
   EXPECT_EQ(1, r.exit_code);
   // /dev/full is a character device: console mode, so the message is shown
   // on the console only.

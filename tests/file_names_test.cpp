@@ -1,9 +1,9 @@
 // tests/file_names_test.cpp - a file name's line feed or carriage return
 // can't break the header's file line on the screen; a file keeps the name.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <string>
-#include <sys/wait.h>
 
 #include "tests/program_run.h"
 #include "tests/terminal_harness.h"

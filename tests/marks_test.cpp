@@ -3,10 +3,10 @@
 // left out; and every way out of a coloured stretch leaving the terminal's
 // own colour.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <csignal>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "tests/program_run.h"
@@ -28,7 +28,8 @@ std::string prompt_on(int columns) {
   std::string line =
       "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - any key "
       "pauses ";
-  if (columns < 78) line.resize(static_cast<std::size_t>(columns - 1));
+  if (columns < 78)
+    line.resize(static_cast<std::size_t>(columns - 1));
   return "\033[0;7m\r\n" + line + "\033[0m";
 }
 
@@ -68,8 +69,12 @@ std::string last_sgr(const std::string& screen) {
 
 class MarksTest : public testing::Test {
  protected:
-  void SetUp() override { dir_ = make_temporary_directory(); }
-  void TearDown() override { remove_tree(dir_); }
+  void SetUp() override {
+    dir_ = make_temporary_directory();
+  }
+  void TearDown() override {
+    remove_tree(dir_);
+  }
 
   void write(const std::string& f1, const std::string& f2) {
     write_file(dir_ + "/f1.txt", f1);
@@ -89,7 +94,8 @@ class MarksTest : public testing::Test {
   std::string run_to_end(const terminal_options& o, const char* answer = "s") {
     terminal_run run(o);
     EXPECT_TRUE(run.started());
-    if (!run.started()) return "";
+    if (!run.started())
+      return "";
     const std::vector<std::string> stops = {prompt_on(o.columns),
                                             "Comparison complete\r\n"};
     std::size_t at = 0, which = 0;
@@ -128,10 +134,14 @@ TEST_F(MarksTest, ChangedWordsReachTheScreenInColour) {
        "the building together drew more visitors than any other branch.\n",
        "\r\nChanged sentence 2\r\n   The " + red + "old harbour district" +
            normal + " of the " + red + "town opened on time last spring and" +
-           normal + " drew\r\n   more visitors than any other branch.\r\nTo"
-           "\r\n   The " + green + "new reading rooms and the garden cafe at "
-           "the back" + normal + " of the " + green + "building" + normal +
-           "\r\n   " + green + "together" + normal +
+           normal +
+           " drew\r\n   more visitors than any other branch.\r\nTo"
+           "\r\n   The " +
+           green +
+           "new reading rooms and the garden cafe at "
+           "the back" +
+           normal + " of the " + green + "building" + normal + "\r\n   " +
+           green + "together" + normal +
            " drew more visitors than any other branch.\r\n"},
   };
   for (const auto& c : cases) {
@@ -248,7 +258,8 @@ std::string every_entry_changed(int entries, const char* word) {
 // colour set on the last row shown and not put back.
 bool ends_inside_a_stretch(const std::string& screen, const std::string& tail,
                            const std::string& colour) {
-  if (!ends_with(screen, tail)) return false;
+  if (!ends_with(screen, tail))
+    return false;
   const std::string before = screen.substr(0, screen.size() - tail.size());
   const std::size_t set = before.rfind(colour);
   const std::size_t last_erased = before.rfind(erased);
@@ -294,8 +305,7 @@ TEST_F(MarksTest, QuitInsideAStretchLeavesTheNormalColour) {
     EXPECT_EQ(0, exit_code(run.finish()));
     // The normal colour comes back before the prompt, or at the end.
     std::string tail = normal + (c.at_prompt ? prompt_on(40) + "\r\n" : "");
-    EXPECT_TRUE(ends_inside_a_stretch(run.screen(), tail, red))
-        << run.screen();
+    EXPECT_TRUE(ends_inside_a_stretch(run.screen(), tail, red)) << run.screen();
     EXPECT_TRUE(run.settings_kept());
   }
 }

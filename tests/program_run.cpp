@@ -1,18 +1,19 @@
 // tests/program_run.cpp - runs the built kesta without a terminal.
 #include "tests/program_run.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 std::string make_temporary_directory() {
   char pattern[] = "/tmp/kesta-test-XXXXXX";
@@ -21,9 +22,11 @@ std::string make_temporary_directory() {
 }
 
 void remove_tree(const std::string& path) {
-  if (path.rfind("/tmp/kesta-test-", 0) != 0) return;
+  if (path.rfind("/tmp/kesta-test-", 0) != 0)
+    return;
   std::string command = "rm -rf '" + path + "'";
-  if (std::system(command.c_str()) != 0) return;
+  if (std::system(command.c_str()) != 0)
+    return;
 }
 
 void write_file(const std::string& path, const std::string& bytes) {
@@ -40,17 +43,19 @@ std::string read_file(const std::string& path) {
 
 program_result launch_program(const program_launch& how) {
   int errors[2];
-  if (pipe2(errors, O_CLOEXEC) != 0) return program_result{};
+  if (pipe2(errors, O_CLOEXEC) != 0)
+    return program_result{};
   pid_t child = fork();
   if (child == 0) {
     setsid();
-    if (!how.directory.empty() && chdir(how.directory.c_str()) != 0) _exit(126);
+    if (!how.directory.empty() && chdir(how.directory.c_str()) != 0)
+      _exit(126);
     int in = open("/dev/null", O_RDONLY);
-    int out = how.output_fd >= 0
-                  ? how.output_fd
-                  : open(how.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                         0644);
-    if (in < 0 || out < 0) _exit(126);
+    int out = how.output_fd >= 0 ? how.output_fd
+                                 : open(how.output_path.c_str(),
+                                        O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0)
+      _exit(126);
     dup2(in, 0);
     dup2(out, 1);
     dup2(errors[1], 2);
@@ -60,21 +65,25 @@ program_result launch_program(const program_launch& how) {
       std::signal(SIGXFSZ, SIG_IGN);
       struct rlimit size = {static_cast<rlim_t>(how.file_size_limit),
                             static_cast<rlim_t>(how.file_size_limit)};
-      if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(126);
+      if (setrlimit(RLIMIT_FSIZE, &size) != 0)
+        _exit(126);
     }
     std::signal(SIGPIPE, how.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-    if (how.as_nobody &&
-        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+    if (how.as_nobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
+                          setuid(65534) != 0)) {
       _exit(126);
     }
     std::vector<std::string> words(how.wrapper);
-    words.push_back(how.binary.empty() ? std::string(KESTA_BINARY) : how.binary);
+    words.push_back(how.binary.empty() ? std::string(KESTA_BINARY)
+                                       : how.binary);
     words.insert(words.end(), how.arguments.begin(), how.arguments.end());
     std::vector<char*> argv, envp;
-    for (auto& w : words) argv.push_back(&w[0]);
+    for (auto& w : words)
+      argv.push_back(&w[0]);
     argv.push_back(nullptr);
     std::vector<std::string> environment(how.environment);
-    for (auto& e : environment) envp.push_back(&e[0]);
+    for (auto& e : environment)
+      envp.push_back(&e[0]);
     envp.push_back(nullptr);
     if (how.environment.empty()) {
       execvp(argv[0], argv.data());
@@ -89,7 +98,8 @@ program_result launch_program(const program_launch& how) {
     close(errors[0]);
     return result;
   }
-  if (how.while_running) how.while_running();
+  if (how.while_running)
+    how.while_running();
   time_t deadline = time(nullptr) + program_hang_seconds;
   for (;;) {
     struct pollfd p = {errors[0], POLLIN, 0};
@@ -101,7 +111,8 @@ program_result launch_program(const program_launch& how) {
         result.errors.append(chunk, static_cast<std::size_t>(n));
         continue;
       }
-      if (n == 0 || errno != EINTR) break;
+      if (n == 0 || errno != EINTR)
+        break;
     }
     if (time(nullptr) > deadline) {
       kill(child, SIGKILL);
@@ -129,7 +140,8 @@ program_result run_program(const std::vector<std::string>& arguments,
   how.directory = directory;
   how.output_path = output_path.empty() ? scratch + "/out" : output_path;
   program_result result = launch_program(how);
-  if (output_path.empty()) result.output = read_file(how.output_path);
+  if (output_path.empty())
+    result.output = read_file(how.output_path);
   remove_tree(scratch);
   return result;
 }

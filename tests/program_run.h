@@ -16,12 +16,12 @@ constexpr int program_hang_seconds = 90;
 // file-size limit can't cut the console off.
 struct program_launch {
   std::vector<std::string> arguments;
-  std::string directory;           // where it runs; the current one if empty
-  std::string output_path;         // standard output, created afresh
-  int output_fd = -1;              // or this descriptor (a pipe's end)
-  long file_size_limit = -1;       // RLIMIT_FSIZE, with SIGXFSZ ignored
-  bool ignore_sigpipe = false;     // as a parent that ignores SIGPIPE
-  bool as_nobody = false;          // drop root, so that permissions count
+  std::string directory;        // where it runs; the current one if empty
+  std::string output_path;      // standard output, created afresh
+  int output_fd = -1;           // or this descriptor (a pipe's end)
+  long file_size_limit = -1;    // RLIMIT_FSIZE, with SIGXFSZ ignored
+  bool ignore_sigpipe = false;  // as a parent that ignores SIGPIPE
+  bool as_nobody = false;       // drop root, so that permissions count
   std::vector<std::string> environment;  // replaces it when not empty
   std::vector<std::string> wrapper;      // a program that runs kesta
   std::string binary;                    // kesta itself, when not the built one

@@ -2,20 +2,20 @@
 // input: failing output, documents that can't be read or aren't files,
 // binary and enormous documents, long names, a closed pipe, memory, and
 // signals and hang-ups under a pseudo-terminal.
-#include <gtest/gtest.h>
-
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
-#include <functional>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pty.h>
-#include <string>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "tests/program_run.h"
@@ -37,9 +37,11 @@ std::string numbered_sentences(int count, const std::string& word, int width) {
   std::string text;
   for (int i = 1; i <= count; ++i) {
     std::string s = word + " " + std::to_string(i);
-    while (static_cast<int>(s.size()) < width - 1) s += " filler";
+    while (static_cast<int>(s.size()) < width - 1)
+      s += " filler";
     s.resize(width - 1);
-    if (s.back() == ' ') s.back() = 'x';
+    if (s.back() == ' ')
+      s.back() = 'x';
     text += s + ".\n";
   }
   return text;
@@ -52,11 +54,13 @@ bool contains(const std::string& text, const std::string& part) {
 // What follows the header's file lines in a redirected listing.
 std::string after_file_lines(const std::string& listing) {
   std::size_t at = listing.find("\r\nCompare files:\r\n");
-  if (at == std::string::npos) return "";
+  if (at == std::string::npos)
+    return "";
   at += 18;
   for (int line = 0; line < 2; ++line) {
     at = listing.find("\r\n", at);
-    if (at == std::string::npos) return "";
+    if (at == std::string::npos)
+      return "";
     at += 2;
   }
   return listing.substr(at);
@@ -72,9 +76,13 @@ class ReliabilityTest : public testing::Test {
     write_file(path("small1.txt"), "Alpha one.  Beta two.  Gamma three.\n");
     write_file(path("small2.txt"), "Alpha one.  Delta four.  Gamma three.\n");
   }
-  void TearDown() override { remove_tree(dir_); }
+  void TearDown() override {
+    remove_tree(dir_);
+  }
 
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string path(const std::string& name) const {
+    return dir_ + "/" + name;
+  }
 
   program_launch in_dir(std::vector<std::string> arguments) const {
     program_launch how;
@@ -84,7 +92,9 @@ class ReliabilityTest : public testing::Test {
     return how;
   }
 
-  std::string output() const { return read_file(path("out")); }
+  std::string output() const {
+    return read_file(path("out"));
+  }
 
   std::string dir_;
 };
@@ -117,7 +127,8 @@ TEST_F(ReliabilityTest, FailingOutputEndsWithErrorNotSuccess) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     program_launch how = in_dir({c.one, c.two});
-    if (*c.output) how.output_path = c.output;
+    if (*c.output)
+      how.output_path = c.output;
     how.file_size_limit = c.limit;
     program_result r = launch_program(how);
     EXPECT_FALSE(r.hung);
@@ -197,8 +208,10 @@ TEST_F(ReliabilityTest, DevicesAndProcFilesAreDocuments) {
   std::string sentences_b = numbered_sentences(1500, "Second", 40);
   // The last sentence, its period included, without the line feed.
   std::string last_sentence = sentences_b.substr(sentences_b.size() - 41, 40);
-  for (char& ch : sentences_a) ch = ch == '\n' ? ' ' : ch;
-  for (char& ch : sentences_b) ch = ch == '\n' ? ' ' : ch;
+  for (char& ch : sentences_a)
+    ch = ch == '\n' ? ' ' : ch;
+  for (char& ch : sentences_b)
+    ch = ch == '\n' ? ' ' : ch;
   std::vector<std::string> environment = {"A=" + sentences_a,
                                           "B=" + sentences_b};
   std::string environ_bytes = environment[0] + '\0' + environment[1] + '\0';
@@ -224,27 +237,31 @@ TEST_F(ReliabilityTest, DevicesAndProcFilesAreDocuments) {
     EXPECT_EQ(c.body, after_file_lines(output()));
   }
   // Listing it all reads /proc/self/environ a second time, to its end.
-  program_launch how = in_dir({"-a", "-o", "/proc/self/environ", "environ.txt"});
+  program_launch how =
+      in_dir({"-a", "-o", "/proc/self/environ", "environ.txt"});
   how.environment = environment;
   program_result r = launch_program(how);
   EXPECT_EQ(0, r.exit_code) << r.errors;
   std::string listing = output();
   EXPECT_TRUE(contains(listing, "\r\n   /proc/self/environ          0  "));
   EXPECT_TRUE(contains(listing, "\r\nUnchanged sentences 1-3000\r\n"));
-  EXPECT_TRUE(ends_with(listing, "\r\n  >" + last_sentence +
-                                    "\r\n\r\nSentences in files are identical\r\n"))
+  EXPECT_TRUE(
+      ends_with(listing, "\r\n  >" + last_sentence +
+                             "\r\n\r\nSentences in files are identical\r\n"))
       << listing.substr(listing.size() - 200);
 }
 
 TEST_F(ReliabilityTest, BytesOfEveryValueAreListedUnchanged) {
   std::string every;
-  for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
+  for (int b = 0; b < 256; ++b)
+    every += static_cast<char>(b);
   std::string text_bytes = every.substr(33);
   write_file(path("every.txt"), every);
   write_file(path("nul.txt"), std::string(4096, '\0'));
   // Every value 40 times over: one long run of text cut at the limit.
   std::string many;
-  for (int i = 0; i < 40; ++i) many += every;
+  for (int i = 0; i < 40; ++i)
+    many += every;
   std::string changed = many;
   changed[changed.size() - 100] = 'X';
   write_file(path("many.txt"), many);
@@ -287,8 +304,8 @@ TEST_F(ReliabilityTest, SentenceCutAtTheLimitKeepsItsLastByte) {
   static const struct {
     char last;
     const char* shown;  // how the byte appears in the listing
-  } cases[] = {{'\x01', ""}, {'\t', ""}, {'\n', ""}, {'\r', ""}, {'\x1a', ""},
-               {'\0', ""},   {'\x7f', "\x7f"}, {'\xff', "\xff"}};
+  } cases[] = {{'\x01', ""}, {'\t', ""}, {'\n', ""},       {'\r', ""},
+               {'\x1a', ""}, {'\0', ""}, {'\x7f', "\x7f"}, {'\xff', "\xff"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.last)));
     write_file(path("one.txt"), letters + c.last + "b.");
@@ -305,12 +322,15 @@ TEST_F(ReliabilityTest, SentenceCutAtTheLimitKeepsItsLastByte) {
 
 TEST_F(ReliabilityTest, FiftyMegabytesOfBlanksHoldNoSentence) {
   std::string blanks;
-  for (int b = 0; b <= 32; ++b) blanks += static_cast<char>(b);
+  for (int b = 0; b <= 32; ++b)
+    blanks += static_cast<char>(b);
   std::string block;
-  while (block.size() < (1 << 20)) block += blanks;
+  while (block.size() < (1 << 20))
+    block += blanks;
   block.resize(1 << 20);
   {
-    int fd = open(path("blank.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fd =
+        open(path("blank.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
     for (int i = 0; i < 50; ++i) {
       ASSERT_EQ(static_cast<ssize_t>(block.size()),
@@ -335,7 +355,8 @@ TEST_F(ReliabilityTest, DocumentWithoutMarksStopsAtTheSentenceLimit) {
   // the hang guard by far, so only a prompt stop passes.
   {
     std::string letters(1999 * 100, 'a');
-    int fd = open(path("marks.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fd =
+        open(path("marks.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
     for (int i = 0; i < 164; ++i) {
       ASSERT_EQ(static_cast<ssize_t>(letters.size()),
@@ -347,7 +368,8 @@ TEST_F(ReliabilityTest, DocumentWithoutMarksStopsAtTheSentenceLimit) {
   program_result r = launch_program(in_dir({"marks.txt", "small1.txt"}));
   EXPECT_FALSE(r.hung);
   EXPECT_EQ(1, r.exit_code);
-  const std::string message = "Error - more than 16300 sentences in file marks.txt";
+  const std::string message =
+      "Error - more than 16300 sentences in file marks.txt";
   EXPECT_TRUE(contains(r.errors, "\n" + message + "\n")) << r.errors;
   std::string listing = output();
   // The length at full width, and f2 never opened.
@@ -396,14 +418,12 @@ TEST_F(ReliabilityTest, LongNamesAreKeptWhole) {
   EXPECT_EQ(0, r.exit_code) << r.errors.substr(0, 200);
   std::string listing = output();
   // The shorter name is padded by 40 spaces at most.
-  EXPECT_TRUE(contains(listing, "\r\n   small1.txt" + std::string(40, ' ') +
-                                    "         36  "));
+  EXPECT_TRUE(contains(
+      listing, "\r\n   small1.txt" + std::string(40, ' ') + "         36  "));
   EXPECT_TRUE(contains(listing, "\r\n   " + far + "         36  "));
   EXPECT_TRUE(ends_with(listing, "\r\nSentences in files are identical\r\n"));
 
-  static const struct {
-    std::string bad;
-  } cases[] = {{huge}, {deep}};
+  static const struct { std::string bad; } cases[] = {{huge}, {deep}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bad.size());
     r = launch_program(in_dir({"small1.txt", c.bad}));
@@ -438,10 +458,12 @@ TEST_F(ReliabilityTest, ClosedPipeEndsRunQuietly) {
     how.output_fd = listing[1];
     how.ignore_sigpipe = c.ignore_sigpipe;
     std::string first_line;
-    if (!c.read_a_line) close(listing[0]);
+    if (!c.read_a_line)
+      close(listing[0]);
     how.while_running = [&]() {
       close(listing[1]);
-      if (!c.read_a_line) return;
+      if (!c.read_a_line)
+        return;
       // The header's opening empty line, then its banner line.
       char ch;
       int line_ends = 0;
@@ -462,7 +484,8 @@ TEST_F(ReliabilityTest, ClosedPipeEndsRunQuietly) {
 }
 
 TEST_F(ReliabilityTest, MemcheckFindsNoErrorAndNoLoss) {
-  if (sanitized) GTEST_SKIP() << "memcheck can't run a sanitized program";
+  if (sanitized)
+    GTEST_SKIP() << "memcheck can't run a sanitized program";
   if (system("command -v valgrind >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "valgrind is not installed";
   }
@@ -483,8 +506,11 @@ TEST_F(ReliabilityTest, MemcheckFindsNoErrorAndNoLoss) {
     // The arrays kept until exit are still reachable; only real losses
     // count as errors.
     how.binary = KESTA_DYNAMIC_BINARY;  // memcheck can't follow a static one
-    how.wrapper = {"valgrind", "--quiet", "--error-exitcode=99",
-                   "--leak-check=full", "--show-leak-kinds=definite,possible",
+    how.wrapper = {"valgrind",
+                   "--quiet",
+                   "--error-exitcode=99",
+                   "--leak-check=full",
+                   "--show-leak-kinds=definite,possible",
                    "--errors-for-leak-kinds=definite,possible",
                    "--log-file=" + path("memcheck.log")};
     program_result r = launch_program(how);
@@ -521,8 +547,10 @@ class TerminalReliabilityTest : public ReliabilityTest {
     write_file(*suite_dir_ + "/new.txt",
                numbered_sentences(8150, "New", 24) + "Common ground.\n" +
                    numbered_sentences(8149, "Newer", 24));
-    write_file(*suite_dir_ + "/pages1.txt", numbered_sentences(2000, "Old", 60));
-    write_file(*suite_dir_ + "/pages2.txt", numbered_sentences(2000, "New", 60));
+    write_file(*suite_dir_ + "/pages1.txt",
+               numbered_sentences(2000, "Old", 60));
+    write_file(*suite_dir_ + "/pages2.txt",
+               numbered_sentences(2000, "New", 60));
   }
   static void TearDownTestSuite() {
     remove_tree(*suite_dir_);
@@ -562,7 +590,8 @@ TEST_F(TerminalReliabilityTest, SignalsLeaveTerminalAsItWas) {
     for (const auto& sig : signals) {
       SCOPED_TRACE(std::string(sig.name) + " " + stage.when);
       std::vector<std::string> arguments = stage.documents;
-      if (arguments[0].empty()) arguments[0] = slow;
+      if (arguments[0].empty())
+        arguments[0] = slow;
       terminal_run session(on_terminal(arguments, dir, false));
       ASSERT_TRUE(session.started());
       ASSERT_TRUE(session.wait_for_next(stage.shown)) << session.screen();
@@ -627,8 +656,8 @@ TEST_F(TerminalReliabilityTest, HangUpAtPromptEndsRun) {
   } cases[] = {{"hang-up", 0}, {"hang-up under nohup", SIGHUP}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
-    terminal_run session(on_terminal({"pages1.txt", "pages2.txt"},
-                                     *suite_dir_, false, c.ignored));
+    terminal_run session(on_terminal({"pages1.txt", "pages2.txt"}, *suite_dir_,
+                                     false, c.ignored));
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.wait_for_next(prompt_text));
     session.hang_up();
@@ -673,17 +702,17 @@ TEST_F(TerminalReliabilityTest, DocumentChangedWhileListedEndsWithItsMessage) {
     ASSERT_GE(fd, 0);
     std::string more = numbered_sentences(10, "More", 60);
     switch (c.change) {
-      case truncated:
-        EXPECT_EQ(0, ftruncate(fd, c.length));
-        break;
-      case rewritten:
-        EXPECT_EQ(static_cast<ssize_t>(other.size()),
-                  pwrite(fd, other.data(), other.size(), 0));
-        break;
-      case grown:
-        EXPECT_EQ(static_cast<ssize_t>(more.size()),
-                  pwrite(fd, more.data(), more.size(), original.size()));
-        break;
+    case truncated:
+      EXPECT_EQ(0, ftruncate(fd, c.length));
+      break;
+    case rewritten:
+      EXPECT_EQ(static_cast<ssize_t>(other.size()),
+                pwrite(fd, other.data(), other.size(), 0));
+      break;
+    case grown:
+      EXPECT_EQ(static_cast<ssize_t>(more.size()),
+                pwrite(fd, more.data(), more.size(), original.size()));
+      break;
     }
     close(fd);
     session.type("s");  // scroll on to the end

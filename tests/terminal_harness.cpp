@@ -2,13 +2,8 @@
 // test, optionally as a job of a small job-control shell.
 #include "tests/terminal_harness.h"
 
-#include <gtest/gtest.h>
-
-#include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -16,6 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 
 #include "tests/program_run.h"
 
@@ -28,9 +28,13 @@ steady::time_point hang_deadline() {
   return steady::now() + std::chrono::seconds(program_hang_seconds);
 }
 
-bool past(steady::time_point deadline) { return steady::now() > deadline; }
+bool past(steady::time_point deadline) {
+  return steady::now() > deadline;
+}
 
-void pause_ms(int ms) { poll(nullptr, 0, ms); }
+void pause_ms(int ms) {
+  poll(nullptr, 0, ms);
+}
 
 [[noreturn]] void start_kesta(const terminal_options& options) {
   sigset_t none;
@@ -41,16 +45,18 @@ void pause_ms(int ms) { poll(nullptr, 0, ms); }
   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTOU, SIGPIPE}) {
     std::signal(s, SIG_DFL);
   }
-  if (options.ignored_signal != 0) std::signal(options.ignored_signal, SIG_IGN);
+  if (options.ignored_signal != 0)
+    std::signal(options.ignored_signal, SIG_IGN);
   struct rlimit no_core = {0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
     _exit(126);
   }
   if (!options.output_path.empty()) {
-    int out = open(options.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                   0644);
-    if (out < 0) _exit(126);
+    int out =
+        open(options.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0)
+      _exit(126);
     dup2(out, 1);
     close(out);
   } else if (options.output_fd >= 0) {
@@ -64,14 +70,16 @@ void pause_ms(int ms) { poll(nullptr, 0, ms); }
   }
   for (const std::string& setting : options.environment) {
     std::size_t equals = setting.find('=');
-    if (equals == std::string::npos) _exit(126);
+    if (equals == std::string::npos)
+      _exit(126);
     setenv(setting.substr(0, equals).c_str(),
            setting.substr(equals + 1).c_str(), 1);
   }
   std::vector<std::string> words = {KESTA_BINARY};
   words.insert(words.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(&w[0]);
+  for (auto& w : words)
+    argv.push_back(&w[0]);
   argv.push_back(nullptr);
   execv(argv[0], argv.data());
   _exit(127);
@@ -86,8 +94,8 @@ testing::AssertionResult ends_with(const std::string& text,
     return testing::AssertionSuccess();
   }
   std::size_t shown = ending.size() + 40;
-  std::string tail = text.size() > shown ? text.substr(text.size() - shown)
-                                         : text;
+  std::string tail =
+      text.size() > shown ? text.substr(text.size() - shown) : text;
   return testing::AssertionFailure()
          << "ends with " << testing::PrintToString(tail) << "\nnot with  "
          << testing::PrintToString(ending);
@@ -98,11 +106,13 @@ terminal_run::terminal_run(const terminal_options& options)
   struct winsize size = {};
   size.ws_row = static_cast<unsigned short>(options.rows);
   size.ws_col = static_cast<unsigned short>(options.columns);
-  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
+    return;
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   tcgetattr(slave_, &before_);
   // Typed before the program runs: echoed at once, then waiting.
-  if (!options.typed_ahead.empty()) type(options.typed_ahead);
+  if (!options.typed_ahead.empty())
+    type(options.typed_ahead);
   // Close-on-exec: kesta must not hold the shell's pipes.
   if (pipe2(reports_, O_CLOEXEC) != 0 || pipe2(commands_, O_CLOEXEC) != 0) {
     return;
@@ -110,11 +120,14 @@ terminal_run::terminal_run(const terminal_options& options)
   leader_ = fork();
   if (leader_ == 0) {
     close(master_);
-    if (login_tty(slave_) != 0) _exit(126);
-    if (as_job_) run_shell(options);
+    if (login_tty(slave_) != 0)
+      _exit(126);
+    if (as_job_)
+      run_shell(options);
     start_kesta(options);
   }
-  if (leader_ < 0) return;
+  if (leader_ < 0)
+    return;
   close(reports_[1]);
   close(commands_[0]);
   reports_[1] = commands_[0] = -1;
@@ -137,11 +150,13 @@ terminal_run::~terminal_run() {
       kill(kesta_, SIGKILL);
       kill(leader_, SIGKILL);
     }
-    if (!leader_reaped_) waitpid(leader_, nullptr, 0);
+    if (!leader_reaped_)
+      waitpid(leader_, nullptr, 0);
   }
   for (int fd : {master_, slave_, reports_[0], reports_[1], commands_[0],
                  commands_[1]}) {
-    if (fd >= 0) close(fd);
+    if (fd >= 0)
+      close(fd);
   }
 }
 
@@ -162,8 +177,10 @@ std::size_t terminal_run::wait_for(const std::string& text, std::size_t from) {
   steady::time_point deadline = hang_deadline();
   for (;;) {
     std::size_t at = screen_.find(text, from);
-    if (at != std::string::npos) return at + text.size();
-    if (past(deadline) || !read_screen(10)) break;
+    if (at != std::string::npos)
+      return at + text.size();
+    if (past(deadline) || !read_screen(10))
+      break;
   }
   std::size_t at = screen_.find(text, from);
   return at == std::string::npos ? at : at + text.size();
@@ -176,19 +193,23 @@ std::size_t terminal_run::wait_for_first(const std::vector<std::string>& texts,
     std::size_t first = std::string::npos;
     for (std::size_t i = 0; i < texts.size(); ++i) {
       std::size_t at = screen_.find(texts[i], from);
-      if (at != std::string::npos && (first == std::string::npos || at < first)) {
+      if (at != std::string::npos &&
+          (first == std::string::npos || at < first)) {
         first = at;
         *which = i;
       }
     }
-    if (first != std::string::npos) return first + texts[*which].size();
-    if (past(deadline) || !read_screen(10)) return std::string::npos;
+    if (first != std::string::npos)
+      return first + texts[*which].size();
+    if (past(deadline) || !read_screen(10))
+      return std::string::npos;
   }
 }
 
 bool terminal_run::wait_for_next(const std::string& text) {
   std::size_t end = wait_for(text, seen_);
-  if (end == std::string::npos) return false;
+  if (end == std::string::npos)
+    return false;
   seen_ = end;
   return true;
 }
@@ -197,18 +218,22 @@ int terminal_run::finish() {
   steady::time_point deadline = hang_deadline();
   int status;
   while (waitpid(leader_, &status, WNOHANG) != leader_) {
-    if (past(deadline)) return -1;
+    if (past(deadline))
+      return -1;
     read_screen(10);
   }
   leader_reaped_ = true;
-  if (!as_job_) kesta_ended_ = true;
+  if (!as_job_)
+    kesta_ended_ = true;
   // Written by the test after the leader's last byte, so reading up to it
   // reads everything kesta wrote.
   static const char marker[] = "\x01end of run\x01";
   const std::size_t length = sizeof marker - 1;
-  if (write(slave_, marker, length) < 0) return -1;
+  if (write(slave_, marker, length) < 0)
+    return -1;
   std::size_t end = wait_for(marker);
-  if (end == std::string::npos) return -1;
+  if (end == std::string::npos)
+    return -1;
   screen_.resize(end - length);
   return as_job_ ? next_state() : status;
 }
@@ -220,17 +245,21 @@ int terminal_run::next_state() {
     if (as_job_) {
       struct pollfd p = {reports_[0], POLLIN, 0};
       if (poll(&p, 1, 10) > 0) {
-        if (!read_report(&status)) return -1;
-        if (!WIFSTOPPED(status)) kesta_ended_ = true;
+        if (!read_report(&status))
+          return -1;
+        if (!WIFSTOPPED(status))
+          kesta_ended_ = true;
         return status;
       }
     } else if (waitpid(leader_, &status, WNOHANG | WUNTRACED) == leader_) {
-      if (!WIFSTOPPED(status)) leader_reaped_ = kesta_ended_ = true;
+      if (!WIFSTOPPED(status))
+        leader_reaped_ = kesta_ended_ = true;
       return status;
     } else {
       pause_ms(10);
     }
-    if (past(deadline)) return -1;
+    if (past(deadline))
+      return -1;
     read_screen(0);  // kesta must not block on a full screen
   }
 }
@@ -241,7 +270,8 @@ int terminal_run::wait_for_stop() {
 }
 
 void terminal_run::resume() {
-  if (write(commands_[1], "c", 1) != 1) ADD_FAILURE() << "shell gone";
+  if (write(commands_[1], "c", 1) != 1)
+    ADD_FAILURE() << "shell gone";
 }
 
 bool terminal_run::settings_kept() const {
@@ -257,7 +287,8 @@ bool terminal_run::settings_kept() const {
 bool terminal_run::wait_for_own_settings() {
   steady::time_point deadline = hang_deadline();
   while (settings_kept()) {
-    if (past(deadline)) return false;
+    if (past(deadline))
+      return false;
     read_screen(1);
   }
   return true;
@@ -291,17 +322,22 @@ void terminal_run::run_shell(const terminal_options& options) {
   setpgid(job, job);
   tcsetpgrp(0, job);
   auto report = [this](int value) {
-    if (write(reports_[1], &value, sizeof value) != sizeof value) _exit(126);
+    if (write(reports_[1], &value, sizeof value) != sizeof value)
+      _exit(126);
   };
   report(job);
   for (;;) {
     int status;
-    if (waitpid(job, &status, WUNTRACED) != job) _exit(126);
-    if (WIFSTOPPED(status)) tcsetpgrp(0, getpgrp());
+    if (waitpid(job, &status, WUNTRACED) != job)
+      _exit(126);
+    if (WIFSTOPPED(status))
+      tcsetpgrp(0, getpgrp());
     report(status);
-    if (!WIFSTOPPED(status)) _exit(0);
+    if (!WIFSTOPPED(status))
+      _exit(0);
     char command;
-    if (read(commands_[0], &command, 1) != 1) _exit(126);
+    if (read(commands_[0], &command, 1) != 1)
+      _exit(126);
     tcsetpgrp(0, job);
     kill(-job, SIGCONT);
   }
@@ -313,7 +349,8 @@ bool terminal_run::read_report(int* value) {
   while ((ready = poll(&p, 1, program_hang_seconds * 1000)) < 0 &&
          errno == EINTR) {
   }
-  if (ready <= 0) return false;
+  if (ready <= 0)
+    return false;
   return read(reports_[0], value, sizeof *value) ==
          static_cast<ssize_t>(sizeof *value);
 }
@@ -321,13 +358,16 @@ bool terminal_run::read_report(int* value) {
 // Reads what the screen received within timeout_ms; false on an error or
 // when the terminal is gone.
 bool terminal_run::read_screen(int timeout_ms) {
-  if (master_ < 0) return false;
+  if (master_ < 0)
+    return false;
   struct pollfd p = {master_, POLLIN, 0};
   int ready = poll(&p, 1, timeout_ms);
-  if (ready <= 0) return ready == 0 || errno == EINTR;
+  if (ready <= 0)
+    return ready == 0 || errno == EINTR;
   char block[4096];
   ssize_t n = read(master_, block, sizeof block);
-  if (n > 0) screen_.append(block, static_cast<std::size_t>(n));
+  if (n > 0)
+    screen_.append(block, static_cast<std::size_t>(n));
   return n > 0 || (n < 0 && errno == EAGAIN);
 }
 
@@ -356,35 +396,37 @@ void screen_model::feed(const std::string& bytes) {
           std::string& line = screen_[static_cast<std::size_t>(row_)];
           std::size_t from = static_cast<std::size_t>(
               column_ < columns_ ? column_ : columns_ - 1);
-          if (line.size() > from) line.resize(from);
+          if (line.size() > from)
+            line.resize(from);
         }
         sequence_.clear();
       }
       continue;
     }
     switch (c) {
-      case '\033':
-        sequence_ = "\033";
-        break;
-      case '\r':
+    case '\033':
+      sequence_ = "\033";
+      break;
+    case '\r':
+      column_ = 0;
+      break;
+    case '\n':
+      new_line();
+      break;
+    case '\a':
+      break;
+    default: {
+      if (column_ == columns_) {
         column_ = 0;
-        break;
-      case '\n':
         new_line();
-        break;
-      case '\a':
-        break;
-      default: {
-        if (column_ == columns_) {
-          column_ = 0;
-          new_line();
-        }
-        std::string& line = screen_[static_cast<std::size_t>(row_)];
-        std::size_t at = static_cast<std::size_t>(column_);
-        if (line.size() <= at) line.resize(at + 1, ' ');
-        line[at] = c;
-        ++column_;
       }
+      std::string& line = screen_[static_cast<std::size_t>(row_)];
+      std::size_t at = static_cast<std::size_t>(column_);
+      if (line.size() <= at)
+        line.resize(at + 1, ' ');
+      line[at] = c;
+      ++column_;
+    }
     }
   }
 }

@@ -46,9 +46,15 @@ class terminal_run {
   terminal_run(const terminal_run&) = delete;
   terminal_run& operator=(const terminal_run&) = delete;
 
-  bool started() const { return leader_ > 0; }
-  pid_t kesta() const { return kesta_; }
-  const std::string& screen() const { return screen_; }
+  bool started() const {
+    return leader_ > 0;
+  }
+  pid_t kesta() const {
+    return kesta_;
+  }
+  const std::string& screen() const {
+    return screen_;
+  }
 
   void type(const std::string& keys);
 
@@ -117,8 +123,12 @@ class screen_model {
   // of rows dropped.
   std::vector<std::string> all_rows() const;
   // The number in all_rows() of the screen's top row.
-  std::size_t top() const { return scrolled_.size(); }
-  int cursor_row() const { return row_; }
+  std::size_t top() const {
+    return scrolled_.size();
+  }
+  int cursor_row() const {
+    return row_;
+  }
 
  private:
   void new_line();

@@ -1,10 +1,10 @@
 // tests/terminal_test.cpp - kesta on a terminal of its own: the built
 // program runs under a pseudo-terminal made here, the test types keys and
 // reads what the screen receives, and checks the terminal's settings after.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -13,7 +13,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "tests/program_run.h"
@@ -30,7 +29,8 @@ int exit_code(int status) {
 std::string with_returns(const std::string& plain) {
   std::string text;
   for (char c : plain) {
-    if (c == '\n') text += '\r';
+    if (c == '\n')
+      text += '\r';
     text += c;
   }
   return text;
@@ -54,8 +54,8 @@ TEST(TerminalTest, HelpScreensReachScreenByteForByte) {
 }
 
 TEST(TerminalTest, ArgumentErrorRingsAndShowsUsageOnScreen) {
-  static const std::vector<std::vector<std::string>> errors = {
-      {"-x", "a", "b"}, {"a"}};
+  static const std::vector<std::vector<std::string>> errors = {{"-x", "a", "b"},
+                                                               {"a"}};
   for (const auto& arguments : errors) {
     SCOPED_TRACE(arguments[0]);
     program_result plain = run_program(arguments);
@@ -122,9 +122,8 @@ TEST(TerminalTest, StatusLineShowsActivityWhileListingGoesToFile) {
       {"completed run",
        {"f1.txt", "f2.txt"},
        0,
-       status("Reading file f1.txt") + cleared +
-           status("Reading file f2.txt") + cleared +
-           status("Computing differences") + cleared},
+       status("Reading file f1.txt") + cleared + status("Reading file f2.txt") +
+           cleared + status("Computing differences") + cleared},
       {"long name cut to one screen line",
        {long_name, "f2.txt"},
        0,
@@ -180,12 +179,15 @@ struct paged_documents {
     std::string text;
     for (int k = 1; k <= count; ++k) {
       text += "Sentence " + std::to_string(k) + " here";
-      if (!long_word.empty() && k == 10) text += " " + long_word;
+      if (!long_word.empty() && k == 10)
+        text += " " + long_word;
       text += ".\n";
     }
     write_file(dir + "/f2.txt", text);
   }
-  ~paged_documents() { remove_tree(dir); }
+  ~paged_documents() {
+    remove_tree(dir);
+  }
 
   terminal_options options(int rows = 25) const {
     terminal_options o;
@@ -271,8 +273,7 @@ TEST(TerminalTest, PageFollowsResizedTerminal) {
   run.type("s");
   EXPECT_EQ(0, exit_code(run.finish()));
   // A page of 29 line ends after the first prompt.
-  EXPECT_NE(std::string::npos,
-            run.screen().find(paged_listing(100, {19, 48})))
+  EXPECT_NE(std::string::npos, run.screen().find(paged_listing(100, {19, 48})))
       << run.screen();
 }
 
@@ -284,7 +285,8 @@ TEST(TerminalTest, ConsoleModeWithoutTerminalListsPlainTextUnpaged) {
       run_program({"-o", "f1.txt", "f2.txt"}, documents.dir, "/dev/null");
   EXPECT_EQ(0, r.exit_code);
   std::string plain = "\nInserted before sentence 1\n";
-  for (int k = 1; k <= 100; ++k) plain += sentence(k) + "\n";
+  for (int k = 1; k <= 100; ++k)
+    plain += sentence(k) + "\n";
   EXPECT_EQ(plain, r.errors);
 }
 
@@ -355,9 +357,9 @@ TEST(TerminalTest, KeyTypedBeforeStartPausesAtFirstLineEnd) {
 TEST(TerminalTest, CursorKeyAnswersPromptAndPausesAtNextLineEnd) {
   // Each whole sequence is one key of two bytes: 0 answers the prompt (a
   // full page), the second byte pauses at the next line end.
-  static const char* const sequences[] = {
-      "\033[B",    "\033OA",   "\033[1;5C", "\033[6~",
-      "\033[15~",  "\033[[A",  "\033[Z",    "\033[200~"};
+  static const char* const sequences[] = {"\033[B",  "\033OA",   "\033[1;5C",
+                                          "\033[6~", "\033[15~", "\033[[A",
+                                          "\033[Z",  "\033[200~"};
   paged_documents documents(60);
   for (const char* sequence : sequences) {
     SCOPED_TRACE(sequence + 1);
@@ -369,8 +371,7 @@ TEST(TerminalTest, CursorKeyAnswersPromptAndPausesAtNextLineEnd) {
     ASSERT_NE(std::string::npos, run.wait_for(prompt, at)) << run.screen();
     run.type("s");
     EXPECT_EQ(0, exit_code(run.finish()));
-    EXPECT_NE(std::string::npos,
-              run.screen().find(paged_listing(60, {19, 20})))
+    EXPECT_NE(std::string::npos, run.screen().find(paged_listing(60, {19, 20})))
         << run.screen();
     EXPECT_EQ(2, count_of(run.screen(), prompt));
   }
@@ -454,8 +455,8 @@ TEST(TerminalTest, CtrlZStopsWithSettingsRestoredAndFgResumes) {
   const std::string again =
       "\033[0;7m\r   Enter=>next page, space=>next line, s=>scroll, "
       "ESC=>quit - any key pauses \033[0m";
-  std::string ending = sentence(19) + prompt + again + erased + sentence(20) +
-                       prompt + "\r\n";
+  std::string ending =
+      sentence(19) + prompt + again + erased + sentence(20) + prompt + "\r\n";
   EXPECT_TRUE(ends_with(run.screen(), ending));
   EXPECT_TRUE(run.settings_kept());
 }
@@ -475,7 +476,6 @@ TEST(TerminalTest, IgnoredHangUpStaysIgnoredAndLostTerminalReadsAsEscape) {
   EXPECT_EQ(0, exit_code(status)) << status;
 }
 
-
 // The prompt as a terminal `columns` wide receives it: below 78 columns cut
 // to the width less one, its start kept. `start` is "\r\n" below the
 // listing, "\r" when it is written again.
@@ -483,7 +483,8 @@ std::string prompt_on(int columns, const std::string& start = "\r\n") {
   std::string line =
       "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - any key "
       "pauses ";
-  if (columns < 78) line.resize(static_cast<std::size_t>(columns - 1));
+  if (columns < 78)
+    line.resize(static_cast<std::size_t>(columns - 1));
   return "\033[0;7m" + start + line + "\033[0m";
 }
 
@@ -527,7 +528,8 @@ void expect_paged_without_loss(const std::vector<std::size_t>& lengths,
   for (;;) {
     at = run.wait_for_first(stops, at, &which);
     ASSERT_NE(std::string::npos, at) << run.screen();
-    if (which == 1) break;
+    if (which == 1)
+      break;
     ++prompts;
     run.type("\r");
   }
@@ -546,9 +548,11 @@ void expect_paged_without_loss(const std::vector<std::size_t>& lengths,
        done = p + shown_prompt.size()) {
     model.feed(bytes.substr(done, p + shown_prompt.size() - done));
     std::vector<std::string> now = model.all_rows();
-    for (std::size_t g = model.top(); g < now.size(); ++g) seen[g].insert(now[g]);
+    for (std::size_t g = model.top(); g < now.size(); ++g)
+      seen[g].insert(now[g]);
     tops.push_back(model.top());
-    last_prompt_row = model.top() + static_cast<std::size_t>(model.cursor_row());
+    last_prompt_row =
+        model.top() + static_cast<std::size_t>(model.cursor_row());
   }
   model.feed(bytes.substr(done));
   ASSERT_EQ(static_cast<std::size_t>(prompts), tops.size());
@@ -560,9 +564,8 @@ void expect_paged_without_loss(const std::vector<std::size_t>& lengths,
   // The listing as rows of the terminal's width.
   std::vector<std::string> listing = {"Inserted before sentence 1"};
   std::string text = sentences_of_lengths(lengths);
-  for (std::size_t start = 0, end; (end = text.find('\n', start)) !=
-                                   std::string::npos;
-       start = end + 1) {
+  for (std::size_t start = 0, end;
+       (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
     std::string line = "  >" + text.substr(start, end - start);
     for (std::size_t from = 0; from < line.size(); from += columns) {
       listing.push_back(line.substr(from, static_cast<std::size_t>(columns)));
@@ -570,7 +573,8 @@ void expect_paged_without_loss(const std::vector<std::size_t>& lengths,
   }
   std::vector<std::string> all = model.all_rows();
   std::size_t first = 0;
-  while (first < all.size() && all[first] != listing[0]) ++first;
+  while (first < all.size() && all[first] != listing[0])
+    ++first;
   ASSERT_LE(first + listing.size(), all.size());
   for (std::size_t i = 0; i < listing.size(); ++i) {
     std::size_t g = first + i;
@@ -587,13 +591,15 @@ void expect_paged_without_loss(const std::vector<std::size_t>& lengths,
 TEST(TerminalTest, NarrowTerminalPagesWithNoLineLost) {
   // Lines of 40 to 79 bytes, in a cycle.
   std::vector<std::size_t> mixed;
-  for (int k = 0; k < 90; ++k) mixed.push_back(40 + (k * 7) % 40);
+  for (int k = 0; k < 90; ++k)
+    mixed.push_back(40 + (k * 7) % 40);
   static const struct {
     int columns;
     int rows;
   } sizes[] = {{40, 15}, {40, 24}, {33, 12}, {33, 25}, {80, 25}};
   for (const auto& size : sizes) {
-    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    SCOPED_TRACE(std::to_string(size.columns) + "x" +
+                 std::to_string(size.rows));
     expect_paged_without_loss(mixed, size.rows, size.columns);
   }
 }
@@ -606,7 +612,8 @@ TEST(TerminalTest, LinesOfExactlyTheWidthFillThePage) {
     int rows;
   } sizes[] = {{40, 15}, {40, 24}, {33, 12}};
   for (const auto& size : sizes) {
-    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    SCOPED_TRACE(std::to_string(size.columns) + "x" +
+                 std::to_string(size.rows));
     std::vector<std::size_t> exact(100, static_cast<std::size_t>(size.columns));
     expect_paged_without_loss(exact, size.rows, size.columns);
   }
@@ -638,7 +645,8 @@ TEST(TerminalTest, StatusLineOnNarrowTerminalIsOneRowAndErased) {
   model.feed(run.screen());
   EXPECT_EQ(0, model.cursor_row());
   EXPECT_EQ(0u, model.top());
-  for (const std::string& row : model.all_rows()) EXPECT_EQ("", row);
+  for (const std::string& row : model.all_rows())
+    EXPECT_EQ("", row);
   EXPECT_TRUE(run.settings_kept());
   remove_tree(dir);
 }
@@ -650,12 +658,14 @@ struct slow_document {
   std::string name;
   slow_document() {
     int slave;
-    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+      return;
     name = ttyname(slave);
     close(slave);
   }
   ~slow_document() {
-    if (master >= 0) close(master);
+    if (master >= 0)
+      close(master);
   }
 };
 
@@ -668,7 +678,7 @@ TEST(TerminalTest, SignalThatEndsRunErasesStatusLine) {
     const char* name;
     int number;
     bool typed;  // Ctrl-C typed rather than sent
-  } signals[] = {{"Ctrl-C", SIGINT, true},   {"SIGINT", SIGINT, false},
+  } signals[] = {{"Ctrl-C", SIGINT, true},    {"SIGINT", SIGINT, false},
                  {"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, false},
                  {"SIGQUIT", SIGQUIT, false}, {"SIGPIPE", SIGPIPE, false}};
   for (bool redirected : {false, true}) {
@@ -680,7 +690,8 @@ TEST(TerminalTest, SignalThatEndsRunErasesStatusLine) {
       terminal_options options;
       options.arguments = {slow.name, "f2.txt"};
       options.directory = dir;
-      if (redirected) options.output_path = dir + "/out";
+      if (redirected)
+        options.output_path = dir + "/out";
       terminal_run run(options);
       ASSERT_TRUE(run.started());
       // Its "\r" is still held back while the document is read.
@@ -731,7 +742,8 @@ TEST(TerminalTest, StatusLineErasedWhenPipedListingEndsBySignal) {
     SCOPED_TRACE(c.what);
     int listing[2];
     ASSERT_EQ(0, pipe2(listing, O_CLOEXEC));
-    if (c.reader_gone) close(listing[0]);
+    if (c.reader_gone)
+      close(listing[0]);
     terminal_options options;
     options.arguments = {"f1.txt", "f2.txt"};
     options.directory = dir;
@@ -741,13 +753,15 @@ TEST(TerminalTest, StatusLineErasedWhenPipedListingEndsBySignal) {
     close(listing[1]);
     ASSERT_TRUE(run.started());
     ASSERT_NE(std::string::npos, run.wait_for(computing)) << run.screen();
-    if (!c.reader_gone) kill(run.kesta(), SIGINT);
+    if (!c.reader_gone)
+      kill(run.kesta(), SIGINT);
     int status = run.finish();
     ASSERT_TRUE(status >= 0 && WIFSIGNALED(status)) << status;
     EXPECT_EQ(c.ending, WTERMSIG(status));
     EXPECT_TRUE(ends_with(run.screen(), computing + "\r\033[K"));
     EXPECT_TRUE(run.settings_kept());
-    if (!c.reader_gone) close(listing[0]);
+    if (!c.reader_gone)
+      close(listing[0]);
   }
   remove_tree(dir);
 }
@@ -808,7 +822,8 @@ TEST(TerminalTest, StopWhileListingRunsWritesNoPrompt) {
 std::vector<std::string> locales_of(const std::string& wanted) {
   std::vector<std::string> found;
   FILE* list = popen("locale -a 2>/dev/null", "r");
-  if (list == nullptr) return found;
+  if (list == nullptr)
+    return found;
   char line[256];
   while (std::fgets(line, sizeof line, list) != nullptr) {
     std::string name(line);
@@ -819,7 +834,8 @@ std::vector<std::string> locales_of(const std::string& wanted) {
     for (char c : name) {
       lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     }
-    if (lower.find(wanted) != std::string::npos) found.push_back(name);
+    if (lower.find(wanted) != std::string::npos)
+      found.push_back(name);
   }
   pclose(list);
   return found;
@@ -845,8 +861,8 @@ TEST(TerminalTest, ControlBytesOfDocumentsReachScreenAsQuestionMarks) {
         {utf8[0], "Sentence ?? one ? two \x9B three ??[2J caf\xC3\xA9."});
   }
   if (!eight_bit.empty()) {
-    cases.push_back(
-        {eight_bit[0], "Sentence \xC2? one ? two ? three \xC2?[2J caf\xC3\xA9."});
+    cases.push_back({eight_bit[0],
+                     "Sentence \xC2? one ? two ? three \xC2?[2J caf\xC3\xA9."});
   }
   std::string dir = make_temporary_directory();
   write_file(dir + "/f1.txt", "");
@@ -877,7 +893,9 @@ TEST(TerminalTest, ControlBytesOfDocumentsReachScreenAsQuestionMarks) {
 
 TEST(TerminalTest, ControlBytesOfNamesReachScreenAsQuestionMarks) {
   // ESC, a bell and a C1 CSI in the names: none may act on the terminal.
-  const std::string name = "a\033]0;title\007\xC2\x9B" "2J.txt";
+  const std::string name =
+      "a\033]0;title\007\xC2\x9B"
+      "2J.txt";
   const std::string shown = "a?]0;title???2J.txt";
   std::string dir = make_temporary_directory();
   write_file(dir + "/" + name, "One sentence.\n");
@@ -893,7 +911,8 @@ TEST(TerminalTest, ControlBytesOfNamesReachScreenAsQuestionMarks) {
       terminal_options options;
       options.arguments = {missing ? "x" + name : name, "f2.txt"};
       options.directory = dir;
-      if (mode.redirected) options.output_path = dir + "/out";
+      if (mode.redirected)
+        options.output_path = dir + "/out";
       terminal_run run(options);
       ASSERT_TRUE(run.started());
       EXPECT_EQ(missing ? 1 : 0, exit_code(run.finish()));
@@ -911,7 +930,8 @@ TEST(TerminalTest, ControlBytesOfNamesReachScreenAsQuestionMarks) {
         // The file holds the name as it is.
         std::string out = read_file(dir + "/out");
         if (missing) {
-          EXPECT_TRUE(ends_with(out, "Error - file x" + name + " wasn't found\r\n"));
+          EXPECT_TRUE(
+              ends_with(out, "Error - file x" + name + " wasn't found\r\n"));
         } else {
           EXPECT_NE(std::string::npos, out.find("\r\n   " + name + "  "));
         }

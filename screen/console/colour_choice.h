@@ -9,7 +9,8 @@
 // and not empty turns colours off, as the common convention has it; so
 // does a terminal that names itself "dumb", or none named at all.
 inline int colour_wanted(const char* no_color, const char* term) {
-  if (no_color != nullptr && no_color[0] != '\0') return 0;
+  if (no_color != nullptr && no_color[0] != '\0')
+    return 0;
   return term != nullptr && term[0] != '\0' && std::strcmp(term, "dumb") != 0;
 }
 

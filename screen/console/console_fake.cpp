@@ -1,17 +1,19 @@
 // screen/console/console_fake.cpp - a recording console for unit tests:
 // output is kept for inspection and copied to standard error (so death-test
 // patterns can match), keys come from a script.
-#include "screen/console/console.h"
 #include "screen/console/console_fake.h"
-#include "screen/console/control_bytes.h"
-#include "screen/console/formatted_text.h"
+
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include "screen/console/console.h"
+#include "screen/console/control_bytes.h"
+#include "screen/console/formatted_text.h"
 
 namespace {
 
@@ -46,13 +48,16 @@ void record(const std::string& text) {
 // of it, and other output releases it.
 void record_own(const std::string& text) {
   char byte;
-  if (release_held_byte(&outside_text, &byte)) record(std::string(1, byte));
+  if (release_held_byte(&outside_text, &byte))
+    record(std::string(1, byte));
   record(text);
 }
 
 }  // namespace
 
-const std::string& fake_console_output() { return recorded; }
+const std::string& fake_console_output() {
+  return recorded;
+}
 
 void fake_console_reset(const std::string& key_script, int rows,
                         int has_terminal, int columns) {
@@ -78,28 +83,42 @@ void fake_console_continue_when_asked() {
   keys.push_back({0, fake_key_when_asked, 1});
 }
 
-void fake_console_allow_colour(int on) { colours = on; }
-
-void fake_console_set_c1_form(int form) { outside_text.c1_form = form; }
-
-int fake_console_status_shown() { return status_shown; }
-
-void fake_console_record_close() { recording_close = 1; }
-
-void fake_console_type(const std::string& typed, std::size_t at) {
-  for (char c : typed) keys.push_back({static_cast<unsigned char>(c), at, 0});
+void fake_console_allow_colour(int on) {
+  colours = on;
 }
 
-int fake_console_polls() { return polls; }
+void fake_console_set_c1_form(int form) {
+  outside_text.c1_form = form;
+}
 
-int stdout_is_console() { return 0; }
+int fake_console_status_shown() {
+  return status_shown;
+}
+
+void fake_console_record_close() {
+  recording_close = 1;
+}
+
+void fake_console_type(const std::string& typed, std::size_t at) {
+  for (char c : typed)
+    keys.push_back({static_cast<unsigned char>(c), at, 0});
+}
+
+int fake_console_polls() {
+  return polls;
+}
+
+int stdout_is_console() {
+  return 0;
+}
 void console_open(int) {}
 
 void console_close() {
   record_own("");
   // As the terminal is given back: in its own colour.
   console_set_colour(console_colour_normal);
-  if (recording_close) record("<close>");
+  if (recording_close)
+    record("<close>");
 }
 
 void console_end_by_signal(int signal_number) {
@@ -108,13 +127,23 @@ void console_end_by_signal(int signal_number) {
   _exit(128 + signal_number);
 }
 
-int console_has_terminal() { return terminal; }
-int console_rows() { return screen_rows; }
-int console_columns() { return screen_columns; }
+int console_has_terminal() {
+  return terminal;
+}
+int console_rows() {
+  return screen_rows;
+}
+int console_columns() {
+  return screen_columns;
+}
 
-void console_status_shown(int shown) { status_shown = shown; }
+void console_status_shown(int shown) {
+  status_shown = shown;
+}
 
-void console_write(const char* text) { record_own(text); }
+void console_write(const char* text) {
+  record_own(text);
+}
 
 void console_print(const char* format, ...) {
   va_list args;
@@ -124,11 +153,14 @@ void console_print(const char* format, ...) {
   record_own(std::string(text.text(), text.length()));
 }
 
-void console_putc(int c) { record_own(std::string(1, static_cast<char>(c))); }
+void console_putc(int c) {
+  record_own(std::string(1, static_cast<char>(c)));
+}
 
 void console_write_text(const char* text) {
   std::string shown(text);
-  if (terminal) make_text_safe(&shown[0], shown.size(), outside_text.c1_form, 0);
+  if (terminal)
+    make_text_safe(&shown[0], shown.size(), outside_text.c1_form, 0);
   record_own(shown);
 }
 
@@ -145,9 +177,13 @@ void console_put_text(int c) {
 // Standard output is never the terminal here.
 void console_make_safe_for_stdout(char*, std::size_t) {}
 
-void console_flush() { record_own(""); }
+void console_flush() {
+  record_own("");
+}
 
-void console_clear_eol() { record_own("<eol>"); }
+void console_clear_eol() {
+  record_own("<eol>");
+}
 
 void console_set_attr(int a) {
   attribute = a;
@@ -157,24 +193,31 @@ void console_set_attr(int a) {
   colour = console_colour_normal;
 }
 
-int console_can_colour() { return colours; }
+int console_can_colour() {
+  return colours;
+}
 
 void console_set_colour(int c) {
-  if (!colours || c == colour) return;
+  if (!colours || c == colour)
+    return;
   colour = c;
   record_own("<colour " + std::to_string(c) + ">");
 }
 
-int console_get_attr() { return attribute; }
+int console_get_attr() {
+  return attribute;
+}
 
 // Waiting for a key lets the next one be typed; an exhausted script reads
 // as ESC, as end of input does on a terminal.
 int console_getkey() {
   for (;;) {
-    if (next_key >= keys.size()) return 27;
+    if (next_key >= keys.size())
+      return 27;
     const typed_key& typed = keys[next_key++];
     if (typed.continued) {
-      if (catching) return console_continued;
+      if (catching)
+        return console_continued;
       continue;
     }
     after_zero = typed.byte == 0;
@@ -183,10 +226,15 @@ int console_getkey() {
 }
 
 int console_key_waiting() {
-  if (!terminal || next_key >= keys.size()) return 0;
+  if (!terminal || next_key >= keys.size())
+    return 0;
   return after_zero || keys[next_key].at <= recorded.size();
 }
 
-void console_catch_break(int on) { catching = on; }
+void console_catch_break(int on) {
+  catching = on;
+}
 
-void poll_break() { ++polls; }
+void poll_break() {
+  ++polls;
+}

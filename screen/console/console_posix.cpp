@@ -1,7 +1,14 @@
 // screen/console/console_posix.cpp - the console on a POSIX terminal: the
 // controlling terminal for the screen and the keys, or, without one, plain
 // text on standard error and no keyboard.
-#include "screen/console/console.h"
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/select.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
@@ -9,17 +16,10 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <langinfo.h>
-#include <poll.h>
 #include <string>
-#include <sys/ioctl.h>
-#include <sys/select.h>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include "screen/console/colour_choice.h"
+#include "screen/console/console.h"
 #include "screen/console/control_bytes.h"
 #include "screen/console/formatted_text.h"
 
@@ -77,7 +77,8 @@ void write_all(int fd, const char* data, std::size_t length) {
   while (length > 0) {
     ssize_t n = write(fd, data, length);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       return;
     }
     data += n;
@@ -99,8 +100,10 @@ const char ansi_colour[] = "04261537";
 // own colours, which need not be grey on black. Safe in a handler.
 int attribute_sequence(int attribute, char* out) {
   const char* fixed = nullptr;
-  if (attribute == normal_attribute) fixed = "\033[0m";
-  if (attribute == 0x70) fixed = "\033[0;7m";
+  if (attribute == normal_attribute)
+    fixed = "\033[0m";
+  if (attribute == 0x70)
+    fixed = "\033[0;7m";
   if (fixed != nullptr) {
     int n = 0;
     while (fixed[n] != '\0') {
@@ -110,7 +113,8 @@ int attribute_sequence(int attribute, char* out) {
     return n;
   }
   int n = 0;
-  for (const char* p = "\033[0;3"; *p != '\0'; ++p) out[n++] = *p;
+  for (const char* p = "\033[0;3"; *p != '\0'; ++p)
+    out[n++] = *p;
   out[n++] = ansi_colour[attribute & 7];
   out[n++] = ';';
   out[n++] = '4';
@@ -135,14 +139,16 @@ char pending[1024];
 std::size_t pending_used;
 
 void flush_pending() {
-  if (pending_used == 0) return;
+  if (pending_used == 0)
+    return;
   write_all(terminal >= 0 ? terminal : 2, pending, pending_used);
   pending_used = 0;
 }
 
 void queue_byte(char byte) {
   pending[pending_used++] = byte;
-  if (pending_used == sizeof pending) flush_pending();
+  if (pending_used == sizeof pending)
+    flush_pending();
 }
 
 // Other output is about to follow the pager's text: a 0xC2 that waited for
@@ -150,7 +156,8 @@ void queue_byte(char byte) {
 // (to show it, or before waiting for a key) does not release it.
 void release_held() {
   char byte;
-  if (release_held_byte(&outside_text, &byte)) queue_byte(byte);
+  if (release_held_byte(&outside_text, &byte))
+    queue_byte(byte);
 }
 
 // Everything queued, a held 0xC2 included, before other output.
@@ -207,7 +214,8 @@ void restore_settings() {
 // Gives the terminal back as the user had it, at the end or (after_signal
 // 1) at a stop. Safe in a handler.
 void leave_terminal(int after_signal) {
-  if (terminal < 0) return;
+  if (terminal < 0)
+    return;
   restore_screen(after_signal);
   restore_settings();
 }
@@ -216,11 +224,14 @@ void leave_terminal(int after_signal) {
 // background this would stop the process, so it waits for the SIGCONT of
 // the next `fg`. Safe in a handler.
 void enter_terminal() {
-  if (!keyboard || tcgetpgrp(terminal) != getpgrp()) return;
+  if (!keyboard || tcgetpgrp(terminal) != getpgrp())
+    return;
   set_settings(catching_break ? &prompt_settings : &paging_settings);
   settings_changed = 1;
-  if (current_attribute != normal_attribute) write_attribute(current_attribute);
-  if (current_colour != console_colour_normal) write_colour(current_colour);
+  if (current_attribute != normal_attribute)
+    write_attribute(current_attribute);
+  if (current_colour != console_colour_normal)
+    write_colour(current_colour);
 }
 
 void unblock(int signal_number) {
@@ -244,7 +255,8 @@ void set_default(int signal_number) {
 // read and writes with write(2) alone.
 void leave_screen_at_signal() {
   restore_screen(1);
-  if (status_shown) write_all(terminal, "\r\033[K", 4);
+  if (status_shown)
+    write_all(terminal, "\r\033[K", 4);
 }
 
 void install(int signal_number, void (*handler)(int));
@@ -268,15 +280,19 @@ void stop_by_signal(int signal_number) {
 void continue_after_stop(int) {
   int saved_errno = errno;
   size_stale = 1;
-  if (catching_break) continued_at_prompt = 1;
+  if (catching_break)
+    continued_at_prompt = 1;
   enter_terminal();
   errno = saved_errno;
 }
 
-void note_resize(int) { size_stale = 1; }
+void note_resize(int) {
+  size_stale = 1;
+}
 
 void read_window_size() {
-  if (terminal < 0 || !size_stale) return;
+  if (terminal < 0 || !size_stale)
+    return;
   size_stale = 0;
   struct winsize size;
   int known = ioctl(terminal, TIOCGWINSZ, &size) == 0;
@@ -292,7 +308,8 @@ int read_c1_form() {
   std::string saved = current != nullptr ? current : "C";
   int changed = setlocale(LC_CTYPE, "") != nullptr;
   int form = c1_form_of(nl_langinfo(CODESET));
-  if (changed) setlocale(LC_CTYPE, saved.c_str());
+  if (changed)
+    setlocale(LC_CTYPE, saved.c_str());
   return form;
 }
 
@@ -333,7 +350,8 @@ void install(int signal_number, void (*handler)(int)) {
   action.sa_handler = handler;
   // No handler may run inside another: each one touches the settings.
   sigemptyset(&action.sa_mask);
-  for (int s : ending_signals) sigaddset(&action.sa_mask, s);
+  for (int s : ending_signals)
+    sigaddset(&action.sa_mask, s);
   sigaddset(&action.sa_mask, SIGTSTP);
   sigaddset(&action.sa_mask, SIGCONT);
   action.sa_flags = SA_RESTART;
@@ -344,8 +362,10 @@ void install(int signal_number, void (*handler)(int)) {
 // without job control) stays ignored.
 void install_unless_ignored(int signal_number, void (*handler)(int)) {
   struct sigaction old;
-  if (sigaction(signal_number, nullptr, &old) != 0) return;
-  if (old.sa_handler == SIG_IGN) return;
+  if (sigaction(signal_number, nullptr, &old) != 0)
+    return;
+  if (old.sa_handler == SIG_IGN)
+    return;
   install(signal_number, handler);
 }
 
@@ -363,13 +383,16 @@ int read_byte(int timeout_ms) {
     int ready;
     while ((ready = poll(&p, 1, timeout_ms)) < 0 && errno == EINTR) {
     }
-    if (ready == 0) return -1;
+    if (ready == 0)
+      return -1;
   }
   for (;;) {
     unsigned char b;
     ssize_t n = read(terminal, &b, 1);
-    if (n == 1) return b;
-    if (n < 0 && errno == EINTR) continue;
+    if (n == 1)
+      return b;
+    if (n < 0 && errno == EINTR)
+      continue;
     return -2;
   }
 }
@@ -380,34 +403,64 @@ int read_byte(int timeout_ms) {
 // which is never 3 or 27.
 int name_key(int final, int number) {
   switch (final) {
-    case 'A': return 72;  // up
-    case 'B': return 80;  // down
-    case 'C': return 77;  // right
-    case 'D': return 75;  // left
-    case 'E': return 76;  // keypad centre
-    case 'F': return 79;  // end
-    case 'H': return 71;  // home
-    case 'P': return 59;  // F1 to F4
-    case 'Q': return 60;
-    case 'R': return 61;
-    case 'S': return 62;
-    case 'Z': return 15;  // shift-tab
-    case '~':
-      switch (number) {
-        case 1: case 7: return 71;  // home
-        case 2: return 82;          // insert
-        case 3: return 83;          // delete
-        case 4: case 8: return 79;  // end
-        case 5: return 73;          // page up
-        case 6: return 81;          // page down
-        case 11: case 12: case 13: case 14: case 15:
-          return 59 + number - 11;  // F1 to F5
-        case 17: case 18: case 19: case 20: case 21:
-          return 64 + number - 17;  // F6 to F10
-        case 23: return 133;        // F11
-        case 24: return 134;        // F12
-      }
-      return '~';
+  case 'A':
+    return 72;  // up
+  case 'B':
+    return 80;  // down
+  case 'C':
+    return 77;  // right
+  case 'D':
+    return 75;  // left
+  case 'E':
+    return 76;  // keypad centre
+  case 'F':
+    return 79;  // end
+  case 'H':
+    return 71;  // home
+  case 'P':
+    return 59;  // F1 to F4
+  case 'Q':
+    return 60;
+  case 'R':
+    return 61;
+  case 'S':
+    return 62;
+  case 'Z':
+    return 15;  // shift-tab
+  case '~':
+    switch (number) {
+    case 1:
+    case 7:
+      return 71;  // home
+    case 2:
+      return 82;  // insert
+    case 3:
+      return 83;  // delete
+    case 4:
+    case 8:
+      return 79;  // end
+    case 5:
+      return 73;  // page up
+    case 6:
+      return 81;  // page down
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return 59 + number - 11;  // F1 to F5
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return 64 + number - 17;  // F6 to F10
+    case 23:
+      return 133;  // F11
+    case 24:
+      return 134;  // F12
+    }
+    return '~';
   }
   return final;
 }
@@ -420,24 +473,30 @@ int read_sequence(int introducer) {
   int in_number = 1;
   for (int length = 0;; ++length) {
     int b = read_byte(escape_wait_ms);
-    if (b < 0) return introducer;
+    if (b < 0)
+      return introducer;
     if (introducer == '[' && b == '[' && length == 0) {
       // The Linux console's F1 to F5: ESC [ [ A to E.
       int letter = read_byte(escape_wait_ms);
-      if (letter >= 'A' && letter <= 'E') return 59 + letter - 'A';
-      if (letter >= 0) lookahead = letter;
+      if (letter >= 'A' && letter <= 'E')
+        return 59 + letter - 'A';
+      if (letter >= 0)
+        lookahead = letter;
       return introducer;
     }
     if (b >= '0' && b <= '?') {  // a parameter byte
       if (in_number && b <= '9') {
-        if (number < 1000) number = number * 10 + (b - '0');
+        if (number < 1000)
+          number = number * 10 + (b - '0');
       } else {
         in_number = 0;
       }
       continue;
     }
-    if (b >= ' ' && b <= '/') continue;  // an intermediate byte
-    if (b >= '@' && b <= '~') return name_key(b, number);
+    if (b >= ' ' && b <= '/')
+      continue;  // an intermediate byte
+    if (b >= '@' && b <= '~')
+      return name_key(b, number);
     lookahead = b;
     return introducer;
   }
@@ -466,14 +525,17 @@ void console_open(int console_mode) {
   if (terminal >= 0 || stdout_is_the_terminal) {
     outside_text.c1_form = read_c1_form();
   }
-  if (terminal < 0) return;
+  if (terminal < 0)
+    return;
   // A status line may show in either mode: a signal's end erases it, and
   // the terminal's width cuts it.
-  for (int s : ending_signals) install_unless_ignored(s, console_end_by_signal);
+  for (int s : ending_signals)
+    install_unless_ignored(s, console_end_by_signal);
   install_unless_ignored(SIGWINCH, note_resize);
   // Not in console mode the terminal only shows text: it is never changed
   // and never read.
-  if (!console_mode || tcgetattr(terminal, &saved_settings) != 0) return;
+  if (!console_mode || tcgetattr(terminal, &saved_settings) != 0)
+    return;
   keyboard = 1;
   colour_allowed = stdout_is_the_terminal && is_controlling_terminal(1) &&
                    colour_wanted(std::getenv("NO_COLOR"), std::getenv("TERM"));
@@ -511,7 +573,9 @@ void console_end_by_signal(int signal_number) {
   _exit(128 + signal_number);
 }
 
-int console_has_terminal() { return terminal >= 0; }
+int console_has_terminal() {
+  return terminal >= 0;
+}
 
 int console_rows() {
   read_window_size();
@@ -523,7 +587,9 @@ int console_columns() {
   return columns;
 }
 
-void console_status_shown(int shown) { status_shown = shown; }
+void console_status_shown(int shown) {
+  status_shown = shown;
+}
 
 void console_write(const char* text) {
   write_out_queued();
@@ -536,7 +602,8 @@ void console_write(const char* text) {
   char plain[512];
   std::size_t used = 0;
   for (std::size_t i = 0; i < length; ++i) {
-    if (text[i] == '\r' || text[i] == 7) continue;
+    if (text[i] == '\r' || text[i] == 7)
+      continue;
     plain[used++] = text[i];
     if (used == sizeof plain) {
       write_all(2, plain, used);
@@ -551,12 +618,14 @@ void console_print(const char* format, ...) {
   va_start(args, format);
   formatted_text text(format, args);
   va_end(args);
-  if (text.ok()) console_write(text.text());
+  if (text.ok())
+    console_write(text.text());
 }
 
 void console_putc(int c) {
   char byte = static_cast<char>(c);
-  if (terminal < 0 && (byte == '\r' || byte == 7)) return;
+  if (terminal < 0 && (byte == '\r' || byte == 7))
+    return;
   release_held();
   queue_byte(byte);
 }
@@ -578,7 +647,8 @@ void console_put_text(int c) {
   }
   char out[2];
   int n = stream_text_byte(&outside_text, static_cast<unsigned char>(c), out);
-  for (int i = 0; i < n; ++i) queue_byte(out[i]);
+  for (int i = 0; i < n; ++i)
+    queue_byte(out[i]);
 }
 
 void console_make_safe_for_stdout(char* text, std::size_t length) {
@@ -587,36 +657,48 @@ void console_make_safe_for_stdout(char* text, std::size_t length) {
   }
 }
 
-void console_flush() { write_out_queued(); }
+void console_flush() {
+  write_out_queued();
+}
 
 void console_clear_eol() {
   write_out_queued();
-  if (terminal >= 0) write_all(terminal, "\033[K", 3);
+  if (terminal >= 0)
+    write_all(terminal, "\033[K", 3);
 }
 
 void console_set_attr(int attribute) {
   attribute &= 0xFF;
-  if (attribute == current_attribute) return;
-  if (terminal >= 0) write_out_queued();  // held back in the old attribute
+  if (attribute == current_attribute)
+    return;
+  if (terminal >= 0)
+    write_out_queued();  // held back in the old attribute
   current_attribute = attribute;
-  if (terminal >= 0) write_attribute(attribute);
+  if (terminal >= 0)
+    write_attribute(attribute);
   // Every attribute's sequence starts from the terminal's own colours.
   current_colour = console_colour_normal;
 }
 
-int console_can_colour() { return colour_allowed; }
+int console_can_colour() {
+  return colour_allowed;
+}
 
 void console_set_colour(int colour) {
-  if (!colour_allowed || colour == current_colour) return;
+  if (!colour_allowed || colour == current_colour)
+    return;
   write_out_queued();  // held back in the old colour
-  if (colour != console_colour_normal) current_colour = colour;
+  if (colour != console_colour_normal)
+    current_colour = colour;
   write_colour(colour);
   current_colour = colour;  // now also the normal one
 }
 
 // A terminal can't report the cell under the cursor; its own colours are
 // the normal attribute.
-int console_get_attr() { return normal_attribute; }
+int console_get_attr() {
+  return normal_attribute;
+}
 
 int console_getkey() {
   flush_pending();
@@ -625,15 +707,19 @@ int console_getkey() {
     queued_key = -1;
     return key;
   }
-  if (!keyboard) return 27;
+  if (!keyboard)
+    return 27;
   if (catching_break && lookahead < 0 && !wait_for_byte_unless_continued()) {
     return console_continued;
   }
   int b = read_byte(-1);
-  if (b < 0) return 27;  // end of input or a hang-up: quit, don't spin
-  if (b != 27) return b;
+  if (b < 0)
+    return 27;  // end of input or a hang-up: quit, don't spin
+  if (b != 27)
+    return b;
   int next = read_byte(escape_wait_ms);
-  if (next < 0) return 27;
+  if (next < 0)
+    return 27;
   if (next == '[' || next == 'O') {
     queued_key = read_sequence(next);
     return 0;
@@ -644,8 +730,10 @@ int console_getkey() {
 
 int console_key_waiting() {
   flush_pending();
-  if (queued_key >= 0 || lookahead >= 0) return 1;
-  if (!keyboard) return 0;
+  if (queued_key >= 0 || lookahead >= 0)
+    return 1;
+  if (!keyboard)
+    return 0;
   // A hang-up or an error counts as waiting: reading it gives ESC.
   struct pollfd p = {terminal, POLLIN, 0};
   int ready;
@@ -655,10 +743,12 @@ int console_key_waiting() {
 }
 
 void console_catch_break(int on) {
-  if (!keyboard || catching_break == on) return;
+  if (!keyboard || catching_break == on)
+    return;
   continued_at_prompt = 0;  // a continue before this prompt is not its own
   catching_break = on;
-  if (settings_changed) set_settings(on ? &prompt_settings : &paging_settings);
+  if (settings_changed)
+    set_settings(on ? &prompt_settings : &paging_settings);
 }
 
 // Ctrl-C reaches the process as SIGINT the moment it is typed, so there is

@@ -3,23 +3,22 @@
 // when a signal comes while held-back console text is being written; and
 // the bytes of outside text that the console shows as "?"; and when words
 // are coloured and how every end of a run takes the colour back.
-#include "screen/console/console.h"
-
-#include <gtest/gtest.h>
-
-#include "screen/console/colour_choice.h"
-#include "screen/console/control_bytes.h"
-
-#include <chrono>
-#include <csignal>
 #include <fcntl.h>
-#include <fstream>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
-#include <string>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <string>
+
+#include "screen/console/colour_choice.h"
+#include "screen/console/console.h"
+#include "screen/console/control_bytes.h"
 
 namespace {
 
@@ -32,7 +31,8 @@ char process_state(pid_t pid) {
   std::string line;
   std::getline(stat, line);
   std::size_t name_end = line.rfind(')');
-  if (name_end == std::string::npos || name_end + 2 >= line.size()) return 0;
+  if (name_end == std::string::npos || name_end + 2 >= line.size())
+    return 0;
   return line[name_end + 2];
 }
 
@@ -42,7 +42,8 @@ bool signal_pending(pid_t pid, int signal_number) {
   for (std::string line; std::getline(status, line);) {
     if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
       unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-      if ((mask >> (signal_number - 1)) & 1) return true;
+      if ((mask >> (signal_number - 1)) & 1)
+        return true;
     }
   }
   return false;
@@ -52,7 +53,8 @@ template <class condition>
 bool wait_until(condition holds) {
   auto deadline = std::chrono::steady_clock::now() + hang_guard;
   while (!holds()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
     poll(nullptr, 0, 1);
   }
   return true;
@@ -69,10 +71,13 @@ const std::string held = "text held back";
   sigprocmask(SIG_SETMASK, &none, nullptr);
   std::signal(SIGCONT, SIG_DFL);
   setsid();
-  if (open(terminal_name, O_RDWR) < 0) _exit(2);
+  if (open(terminal_name, O_RDWR) < 0)
+    _exit(2);
   console_open(1);
-  for (char c : held) console_putc(c);
-  if (write(ready, "r", 1) != 1) _exit(2);
+  for (char c : held)
+    console_putc(c);
+  if (write(ready, "r", 1) != 1)
+    _exit(2);
   console_set_attr(0x70);
   console_set_attr(0x07);
   console_close();
@@ -82,7 +87,8 @@ const std::string held = "text held back";
 // A SIGCONT handler (the console's, putting its settings back after a stop)
 // that ran while the held text was on its way out wrote it a second time.
 TEST(ConsolePosixTest, SignalWhileHeldTextIsWrittenLeavesItWrittenOnce) {
-  if (process_state(getpid()) == 0) GTEST_SKIP() << "no /proc to watch";
+  if (process_state(getpid()) == 0)
+    GTEST_SKIP() << "no /proc to watch";
   int master, slave;
   ASSERT_EQ(0, openpty(&master, &slave, nullptr, nullptr, nullptr));
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
@@ -139,16 +145,15 @@ TEST(ColourChoiceTest, NoColorAndTermDecide) {
     const char* term;
     int wanted;
   } cases[] = {
-      {nullptr, "xterm", 1},        {nullptr, "xterm-256color", 1},
-      {nullptr, "linux", 1},        {"", "xterm", 1},  // set but empty
-      {"1", "xterm", 0},            {"0", "xterm", 0},  // any value counts
-      {nullptr, "dumb", 0},         {nullptr, nullptr, 0},
-      {nullptr, "", 0},             {"yes", "dumb", 0},
+      {nullptr, "xterm", 1}, {nullptr, "xterm-256color", 1},
+      {nullptr, "linux", 1}, {"", "xterm", 1},   // set but empty
+      {"1", "xterm", 0},     {"0", "xterm", 0},  // any value counts
+      {nullptr, "dumb", 0},  {nullptr, nullptr, 0},
+      {nullptr, "", 0},      {"yes", "dumb", 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message()
-                 << (c.no_color ? c.no_color : "(unset)") << " "
-                 << (c.term ? c.term : "(unset)"));
+    SCOPED_TRACE(testing::Message() << (c.no_color ? c.no_color : "(unset)")
+                                    << " " << (c.term ? c.term : "(unset)"));
     EXPECT_EQ(c.wanted, colour_wanted(c.no_color, c.term));
   }
 }
@@ -166,11 +171,14 @@ enum colour_ending { closed, interrupted, stopped_and_closed, flushed };
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int s : {SIGINT, SIGTSTP, SIGCONT}) std::signal(s, SIG_DFL);
+  for (int s : {SIGINT, SIGTSTP, SIGCONT})
+    std::signal(s, SIG_DFL);
   setsid();
   int fd = open(terminal_name, O_RDWR);
-  if (fd < 0) _exit(2);
-  if (stdout_elsewhere) fd = open("/dev/null", O_WRONLY);
+  if (fd < 0)
+    _exit(2);
+  if (stdout_elsewhere)
+    fd = open("/dev/null", O_WRONLY);
   dup2(fd, 1);
   setenv("TERM", term, 1);
   if (no_color != nullptr) {
@@ -180,19 +188,23 @@ enum colour_ending { closed, interrupted, stopped_and_closed, flushed };
   }
   console_open(1);
   console_set_colour(console_colour_deleted);
-  for (char c : std::string("word")) console_put_text(c);
+  for (char c : std::string("word"))
+    console_put_text(c);
   if (ending == flushed) {
     // Ctrl-C as a terminal may send it: what was not yet shown is thrown
     // away (by the test, here), the colour's end with it.
     console_set_colour(console_colour_normal);
     char byte = 0;
-    if (write(ready, "r", 1) != 1 || read(go, &byte, 1) != 1) _exit(2);
+    if (write(ready, "r", 1) != 1 || read(go, &byte, 1) != 1)
+      _exit(2);
     raise(SIGINT);
   }
-  if (ending == interrupted) raise(SIGINT);
+  if (ending == interrupted)
+    raise(SIGINT);
   // A session leader's group can't be stopped: the console gives the
   // terminal back, goes on at once and takes it again.
-  if (ending == stopped_and_closed) raise(SIGTSTP);
+  if (ending == stopped_and_closed)
+    raise(SIGTSTP);
   console_close();
   _exit(0);
 }
@@ -207,13 +219,12 @@ TEST(ConsolePosixTest, ColourOnlyOnItsTerminalAndGivenBackAtEveryEnd) {
     int signal;  // that the child ends by, or 0 for exit code 0
     std::string screen;
   } cases[] = {
-      {"closed", "xterm", nullptr, 0, closed, 0,
-       "\033[31mword\033[39m"},
+      {"closed", "xterm", nullptr, 0, closed, 0, "\033[31mword\033[39m"},
       // What was held back is dropped; the colour is not left on.
       {"interrupted", "xterm", nullptr, 0, interrupted, SIGINT,
        "\033[31m\033[39m"},
-      {"stopped, going on, closed", "xterm", nullptr, 0, stopped_and_closed,
-       0, "\033[31m\033[39m\033[31mword\033[39m"},
+      {"stopped, going on, closed", "xterm", nullptr, 0, stopped_and_closed, 0,
+       "\033[31m\033[39m\033[31mword\033[39m"},
       {"output thrown away by Ctrl-C", "xterm", nullptr, 0, flushed, SIGINT,
        "\033[39m"},
       {"NO_COLOR", "xterm", "1", 0, closed, 0, "word"},
@@ -250,9 +261,8 @@ TEST(ConsolePosixTest, ColourOnlyOnItsTerminalAndGivenBackAtEveryEnd) {
     // Read only once the child has ended: its few bytes never fill the
     // terminal, and what it throws away is not read before.
     int status = -1;
-    EXPECT_TRUE(wait_until([&] {
-      return waitpid(child, &status, WNOHANG) == child;
-    }));
+    EXPECT_TRUE(
+        wait_until([&] { return waitpid(child, &status, WNOHANG) == child; }));
     std::string screen;
     char block[256];
     for (ssize_t n; (n = read(master, block, sizeof block)) > 0;) {
@@ -265,7 +275,8 @@ TEST(ConsolePosixTest, ColourOnlyOnItsTerminalAndGivenBackAtEveryEnd) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     EXPECT_EQ(c.screen, screen);
-    for (int fd : {master, slave, ready[0], go[1]}) close(fd);
+    for (int fd : {master, slave, ready[0], go[1]})
+      close(fd);
   }
 }
 
@@ -275,15 +286,21 @@ TEST(ControlBytesTest, CharacterSetDecidesTheFormOfC1Controls) {
     const char* codeset;
     int form;
   } cases[] = {
-      {"UTF-8", c1_two_bytes},         {"utf8", c1_two_bytes},
+      {"UTF-8", c1_two_bytes},
+      {"utf8", c1_two_bytes},
       {"ANSI_X3.4-1968", c1_two_bytes},  // the C and POSIX locales
-      {"ASCII", c1_two_bytes},         {"", c1_two_bytes},
-      {"ISO-8859-1", c1_one_byte},     {"ISO-8859-15", c1_one_byte},
-      {"iso88595", c1_one_byte},       {"KOI8-R", c1_one_byte},
+      {"ASCII", c1_two_bytes},
+      {"", c1_two_bytes},
+      {"ISO-8859-1", c1_one_byte},
+      {"ISO-8859-15", c1_one_byte},
+      {"iso88595", c1_one_byte},
+      {"KOI8-R", c1_one_byte},
       {"KOI8-U", c1_one_byte},
       // 0x80 to 0x9F are characters here, or parts of them.
-      {"CP1252", c1_no_form},          {"GB18030", c1_no_form},
-      {"EUC-JP", c1_no_form},          {"BIG5", c1_no_form},
+      {"CP1252", c1_no_form},
+      {"GB18030", c1_no_form},
+      {"EUC-JP", c1_no_form},
+      {"BIG5", c1_no_form},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.codeset);
@@ -299,8 +316,13 @@ TEST(ControlBytesTest, ControlsOfAWholeTextBecomeQuestionMarks) {
     int keep_line_feeds;
     std::string shown;
   } cases[] = {
-      {"C0 and DEL", std::string("a\0\033[2J\r\n\t\x7F" "b", 11), c1_two_bytes,
-       0, std::string("a?" "?[2J????b")},
+      {"C0 and DEL",
+       std::string("a\0\033[2J\r\n\t\x7F"
+                   "b",
+                   11),
+       c1_two_bytes, 0,
+       std::string("a?"
+                   "?[2J????b")},
       {"line feeds kept", "a\nb\033\n", c1_two_bytes, 1, "a\nb?\n"},
       {"UTF-8 C1 pairs", "\xC2\x80\xC2\x9F\xC2\xA0\xC2\xC2\x9B\x9B\xC2",
        c1_two_bytes, 0, "????\xC2\xA0\xC2??\x9B\xC2"},
@@ -308,8 +330,8 @@ TEST(ControlBytesTest, ControlsOfAWholeTextBecomeQuestionMarks) {
        "??\xA0\xC2?\xFF"},
       {"no C1 form", "\x7F\xC2\x85\x9B", c1_no_form, 0, "?\xC2\x85\x9B"},
       // Accents, dashes and curly quotes in UTF-8 are untouched.
-      {"ordinary UTF-8", "caf\xC3\xA9 \xE2\x80\x94 \xE2\x80\x9C", c1_two_bytes, 0,
-       "caf\xC3\xA9 \xE2\x80\x94 \xE2\x80\x9C"},
+      {"ordinary UTF-8", "caf\xC3\xA9 \xE2\x80\x94 \xE2\x80\x9C", c1_two_bytes,
+       0, "caf\xC3\xA9 \xE2\x80\x94 \xE2\x80\x9C"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -21,22 +21,27 @@ inline int c1_form_of(const char* codeset) {
   std::size_t n = 0;
   for (const char* p = codeset; *p != '\0' && n + 1 < sizeof name; ++p) {
     char c = *p;
-    if (c == '-' || c == '_') continue;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == '-' || c == '_')
+      continue;
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
     name[n++] = c;
   }
   name[n] = '\0';
   auto is = [&](const char* other) {
     std::size_t i = 0;
-    while (name[i] != '\0' && name[i] == other[i]) ++i;
+    while (name[i] != '\0' && name[i] == other[i])
+      ++i;
     return name[i] == other[i];
   };
   auto starts = [&](const char* prefix) {
     std::size_t i = 0;
-    while (prefix[i] != '\0' && name[i] == prefix[i]) ++i;
+    while (prefix[i] != '\0' && name[i] == prefix[i])
+      ++i;
     return prefix[i] == '\0';
   };
-  if (starts("ISO8859") || starts("KOI8")) return c1_one_byte;
+  if (starts("ISO8859") || starts("KOI8"))
+    return c1_one_byte;
   if (is("UTF8") || is("ANSIX3.41968") || is("ASCII") || is("USASCII") ||
       is("646") || is("")) {
     return c1_two_bytes;
@@ -45,9 +50,13 @@ inline int c1_form_of(const char* codeset) {
 }
 
 // C0 controls and DEL.
-inline int is_c0_or_delete(unsigned char c) { return c < 32 || c == 127; }
+inline int is_c0_or_delete(unsigned char c) {
+  return c < 32 || c == 127;
+}
 
-inline int is_c1_byte(unsigned char c) { return c >= 0x80 && c <= 0x9F; }
+inline int is_c1_byte(unsigned char c) {
+  return c >= 0x80 && c <= 0x9F;
+}
 
 // Rewrites text[0..length) in place; with keep_line_feeds a line feed
 // stays (standard output's own line ends).
@@ -56,7 +65,8 @@ inline void make_text_safe(char* text, std::size_t length, int c1_form,
   for (std::size_t i = 0; i < length; ++i) {
     auto c = static_cast<unsigned char>(text[i]);
     if (is_c0_or_delete(c)) {
-      if (c != '\n' || !keep_line_feeds) text[i] = '?';
+      if (c != '\n' || !keep_line_feeds)
+        text[i] = '?';
     } else if (c1_form == c1_one_byte && is_c1_byte(c)) {
       text[i] = '?';
     } else if (c1_form == c1_two_bytes && c == 0xC2 && i + 1 < length &&
@@ -77,8 +87,7 @@ struct text_stream {
 
 // Puts into `out` what the screen is to receive now for byte c (0, 1 or 2
 // bytes) and returns the count.
-inline int stream_text_byte(text_stream* stream, unsigned char c,
-                            char out[2]) {
+inline int stream_text_byte(text_stream* stream, unsigned char c, char out[2]) {
   int n = 0;
   if (stream->held) {
     stream->held = 0;
@@ -93,8 +102,8 @@ inline int stream_text_byte(text_stream* stream, unsigned char c,
     stream->held = 1;
     return n;
   }
-  int control = is_c0_or_delete(c) ||
-                (stream->c1_form == c1_one_byte && is_c1_byte(c));
+  int control =
+      is_c0_or_delete(c) || (stream->c1_form == c1_one_byte && is_c1_byte(c));
   out[n++] = control ? '?' : static_cast<char>(c);
   return n;
 }
@@ -102,7 +111,8 @@ inline int stream_text_byte(text_stream* stream, unsigned char c,
 // Gives up a waiting 0xC2 before other output comes between: the pair is
 // broken, so the byte is no control. Returns 1 with it in *out, or 0.
 inline int release_held_byte(text_stream* stream, char* out) {
-  if (!stream->held) return 0;
+  if (!stream->held)
+    return 0;
   stream->held = 0;
   *out = static_cast<char>(0xC2);
   return 1;

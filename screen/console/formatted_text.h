@@ -28,8 +28,12 @@ class formatted_text {
 
   // 0 when the format could not be applied (an encoding error); the text is
   // then empty.
-  int ok() const { return length_ >= 0; }
-  const char* text() const { return ok() ? text_ : ""; }
+  int ok() const {
+    return length_ >= 0;
+  }
+  const char* text() const {
+    return ok() ? text_ : "";
+  }
   std::size_t length() const {
     return ok() ? static_cast<std::size_t>(length_) : 0;
   }
