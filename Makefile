@@ -8,7 +8,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test test-plain test-no-simd test-sanitize install uninstall deb clean fuzz bench
+.PHONY: all build run test test-plain test-no-simd test-sanitize install uninstall deb clean fuzz bench format
 
 all: build
 
@@ -64,6 +64,10 @@ uninstall:
 # build/kesta_VERSION_ARCH.deb, installing to /usr.
 deb: build
 	cd $(BUILD) && cpack -G DEB
+
+# Formats the C++ sources as .ci/run checks them, with the same clang-format.
+format:
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 -i
 
 clean:
 	rm -rf $(BUILD) $(NO_SIMD_BUILD) $(SANITIZE_BUILD)
