@@ -23,6 +23,23 @@ bool same_time(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+input_file* make_input_file(int fd, const char* name, const struct stat& info) {
+  auto* file = static_cast<input_file*>(std::malloc(sizeof(input_file)));
+  if (file == nullptr) {
+    close(fd);
+    fatal_error("Error - not enough memory to process these files", false);
+  }
+  file->fd = fd;
+  file->name = name;
+  file->next = file->buffer;
+  file->end = file->buffer;
+  file->buffer_offset = 0;
+  file->length = S_ISREG(info.st_mode) ? info.st_size : 0;
+  file->opened = identity_of(info);
+  file->ended = 0;
+  return file;
+}
+
 }  // namespace
 
 input_file* open_input_file(const char* name) {
@@ -42,20 +59,17 @@ input_file* open_input_file(const char* name) {
     close(fd);
     return nullptr;
   }
-  auto* file = static_cast<input_file*>(std::malloc(sizeof(input_file)));
-  if (file == nullptr) {
+  return make_input_file(fd, name, info);
+}
+
+input_file* open_input_descriptor(int fd, const char* name) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
     close(fd);
-    fatal_error("Error - not enough memory to process these files", false);
+    fatal_error("Error - file " + std::string(name) + " couldn't be read",
+                false);
   }
-  file->fd = fd;
-  file->name = name;
-  file->next = file->buffer;
-  file->end = file->buffer;
-  file->buffer_offset = 0;
-  file->length = S_ISREG(info.st_mode) ? info.st_size : 0;
-  file->opened = identity_of(info);
-  file->ended = 0;
-  return file;
+  return make_input_file(fd, name, info);
 }
 
 int refill_input_file(input_file* file) {
@@ -80,6 +94,16 @@ int refill_input_file(input_file* file) {
   }
   file->end = file->buffer + n;
   return *file->next++;
+}
+
+std::size_t input_file_unread(input_file* file, const unsigned char** bytes) {
+  if (file->next == file->end) {
+    if (refill_input_file(file) < 0)
+      return 0;
+    --file->next;
+  }
+  *bytes = file->next;
+  return static_cast<std::size_t>(file->end - file->next);
 }
 
 void seek_input_file(input_file* file, std::int64_t position) {
