@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "compare/middle_snake.h"
-#include "compare/poll_schedule.h"
 #include "listing/report.h"
 
 namespace {
@@ -101,11 +100,9 @@ void align_region(sentence_number a, sentence_number b, sentence_number c,
       return;
     // A region whose two sides share no fingerprint holds no snake, so its
     // searches, and those of all its parts, find no match run whatever they
-    // do: only their steps are counted, so that the polls come as often as
-    // the searches would have made them.
+    // do: they are left out.
     if (c > a && d > b && (c - a) + (d - b) >= least_region_to_test &&
         !region_shares_fingerprint(a, b, c, d)) {
-      count_unmatched_alignment_steps(c - a, d - b);
       return;
     }
     sentence_number x_start, y_start, x_end, y_end;

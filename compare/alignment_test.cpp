@@ -12,7 +12,6 @@
 #include "compare/match_recorder.h"
 #include "compare/middle_snake.h"
 #include "compare/test_documents.h"
-#include "screen/console/console_fake.h"
 
 namespace {
 
@@ -142,21 +141,17 @@ TEST(AlignmentTest, RunsAreInsideRegionEqualAndInFileOrder) {
 }
 
 TEST(AlignmentTest, LongDocumentsSharingNothingFinish) {
-  // No snake anywhere: the search meets in level 16000 on diagonal -16000,
-  // with the empty snake at (16000, 0), after 16000 * 16001 / 2 + 1 steps;
-  // the two parts have an empty side each and are halved without a search.
+  // No snake anywhere, so no run, and no search either: the region shares
+  // no fingerprint.
   std::vector<fingerprint> f1, f2;
   for (fingerprint i = 1; i <= 16000; ++i) {
     f1.push_back(i);
     f2.push_back(100000 + i);
   }
   test_documents documents(f1, f2);
-  reset_search_poll_counter();
-  fake_console_reset();
   clear_recorded_matches();
   align_region(0, 0, 16000, 16000);
-  EXPECT_TRUE(recorded_matches().empty());
-  EXPECT_EQ((16000 * 16001 / 2 + 1) / 10002, fake_console_polls());
+  EXPECT_EQ(" none", describe(recorded_matches()));
 }
 
 // The alignment with every region searched, as align_region did before it
@@ -185,8 +180,7 @@ void align_by_searching(sentence_number a, sentence_number b, sentence_number c,
 
 // Documents in which most sentences occur once, so that long stretches share
 // nothing, with a few sentences in common here and there: leaving out the
-// regions that share nothing must change neither the runs nor the polls,
-// nor where the poll counter stands afterwards.
+// regions that share nothing must not change the runs.
 TEST(AlignmentTest, LeavesOutOnlySearchesThatCouldFindNothing) {
   std::mt19937 random(64);
   for (int trial = 0; trial < 60; ++trial) {
@@ -206,31 +200,11 @@ TEST(AlignmentTest, LeavesOutOnlySearchesThatCouldFindNothing) {
     SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << size1
                                     << " x " << size2 << ", share " << share);
     test_documents documents(f1, f2);
-    const int before = static_cast<int>(random() % 10002);
-
-    std::vector<match_run> found[2];
-    int polls[2], left[2];
-    for (int way = 0; way < 2; ++way) {
-      reset_search_poll_counter();
-      fake_console_reset();
-      // Starting anywhere between two polls.
-      for (int i = 0; i < before; ++i)
-        take_one_search_step();
-      documents.install();
-      fake_console_reset();
-      clear_recorded_matches();
-      if (way == 0) {
-        align_region(0, 0, n1, n2);
-        found[0] = recorded_matches();
-      } else {
-        align_by_searching(0, 0, n1, n2, &found[1]);
-      }
-      polls[way] = fake_console_polls();
-      left[way] = steps_to_next_poll();
-    }
-    EXPECT_EQ(describe(found[1]), describe(found[0]));
-    EXPECT_EQ(polls[1], polls[0]);
-    EXPECT_EQ(left[1], left[0]);
+    std::vector<match_run> searched;
+    align_by_searching(0, 0, n1, n2, &searched);
+    clear_recorded_matches();
+    align_region(0, 0, n1, n2);
+    EXPECT_EQ(describe(searched), describe(recorded_matches()));
   }
 }
 

@@ -221,7 +221,6 @@ int four_at_once_pays(const search_frame& s) {
 // edge tests come in the order that decides which neighbour a step on two
 // edges at once enters from.
 meeting take_step(search_frame& s, index e, index k) {
-  search_polls.count_one();
   s.k = k;
   if (k >= -s.n && k <= s.m) {
     index x;
@@ -300,10 +299,8 @@ inline position* positions(diagonal_value* element) {
 // The steps on diagonals s.k + 2, s.k + 4, ... below `end`, none of them an
 // edge: the search's short path, where nearly all of its time goes. What
 // the steps make and test is fixed for the stretch by the form; the
-// sentinels end the snakes. The steps are counted on search_polls once
-// they are made: `end` leaves no more than the units up to the next poll.
-// On return s.k, s.entry and s.x describe the meeting step or the last
-// step made.
+// sentinels end the snakes. On return s.k, s.entry and s.x describe the
+// meeting step or the last step made.
 template <int form>
 meeting take_inner_steps(search_frame& s, index end) {
   constexpr int way = form & four_at_once;
@@ -347,7 +344,6 @@ meeting take_inner_steps(search_frame& s, index end) {
   }
   const index made =
       (fk - positions(s.forward + first)) / 2 + (met != no_meeting);
-  search_polls.count(made);
   s.k = first + 2 * (made - 1);
   s.x = x;
   s.entry = entry;
@@ -391,9 +387,7 @@ meeting take_steps_between_edges(search_frame& s, index end) {
                          s.forward_low - s.delta, s.forward_high - s.delta + 1};
   while (s.k + 2 < end) {
     const index next = s.k + 2;
-    index part_end = next + 2 * index{search_polls.units_to_poll()};
-    if (end < part_end)
-      part_end = end;
+    index part_end = end;
     for (index turn : turns) {
       if (turn > next && turn < part_end)
         part_end = turn;

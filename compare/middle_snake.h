@@ -4,15 +4,13 @@
 
 #include <cstdint>
 
-#include "compare/poll_schedule.h"  // the search counts its steps there
 #include "run/run_state.h"
 
 // Searches the region of sentences a + 1..c of f1 against b + 1..d of f2
 // (a <= c, b <= d) from both ends at once, and stores the snake on which the
 // searches met: sentences x_start + 1..x_end of f1 equal y_start + 1..y_end
 // of f2. Returns the edit level of the meeting, or N + M when one side of
-// the region is empty. Uses the run's diagonal vectors, and counts every
-// step on search_polls.
+// the region is empty. Uses the run's diagonal vectors.
 std::int16_t find_middle_snake(sentence_number a, sentence_number b,
                                sentence_number c, sentence_number d,
                                sentence_number* x_start,

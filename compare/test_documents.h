@@ -1,7 +1,6 @@
 // compare/test_documents.h - two documents for the engine's tests, set up as
 // the run driver sets up the run: fingerprint arrays from sentence 1 and
-// diagonal vectors of n1 + n2 + 3 elements around their base; and the
-// one-step searches with which the tests read off the search poll counter.
+// diagonal vectors of n1 + n2 + 3 elements around their base.
 #ifndef COMPARE_TEST_DOCUMENTS_H_
 #define COMPARE_TEST_DOCUMENTS_H_
 
@@ -13,7 +12,6 @@
 
 #include "compare/middle_snake.h"
 #include "run/run_state.h"
-#include "screen/console/console_fake.h"
 
 class test_documents {
  public:
@@ -67,27 +65,5 @@ class test_documents {
   std::vector<fingerprint> first_, second_;
   std::vector<diagonal_value> forward_, reverse_;
 };
-
-// A search of one step: a region of one equal pair meets in the reverse
-// step of edit level 0. Leaves its own documents installed.
-inline void take_one_search_step() {
-  static test_documents one_pair("A", "A");
-  one_pair.install();
-  sentence_number xs, ys, xe, ye;
-  find_middle_snake(0, 0, 1, 1, &xs, &ys, &xe, &ye);
-}
-
-// Takes one-step searches until poll_break comes and returns how many it
-// took: how far the search poll counter stood from its next poll, at most
-// 10002. Gives up after that and returns 10003.
-inline int steps_to_next_poll() {
-  const int polls = fake_console_polls();
-  int steps = 0;
-  while (fake_console_polls() == polls && steps <= 10002) {
-    take_one_search_step();
-    ++steps;
-  }
-  return steps;
-}
 
 #endif  // COMPARE_TEST_DOCUMENTS_H_

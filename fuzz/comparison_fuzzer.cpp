@@ -297,7 +297,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // The state a fresh process starts with.
   options = run_options{};
   reset_sentence_scanner();
-  reset_search_poll_counter();
   runs.clear();
   REQUIRE(ftruncate(output, 0) == 0 && lseek(output, 0, SEEK_SET) == 0,
           "listing file can't be emptied");
