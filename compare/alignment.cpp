@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "compare/middle_snake.h"
-#include "listing/report.h"
 
 namespace {
 
@@ -90,7 +89,7 @@ int region_shares_fingerprint(sentence_number a, sentence_number b,
 }  // namespace
 
 void align_region(sentence_number a, sentence_number b, sentence_number c,
-                  sentence_number d) {
+                  sentence_number d, const match_sink& sink) {
   // The part after the middle snake is taken by the loop, not by a nested
   // call: only the parts before a snake nest, so two long documents that
   // share nothing still fit the stack. Nothing is reported after the part
@@ -109,12 +108,12 @@ void align_region(sentence_number a, sentence_number b, sentence_number c,
     const std::int16_t level =
         find_middle_snake(a, b, c, d, &x_start, &y_start, &x_end, &y_end);
     if (level > 1)
-      align_region(a, b, x_start, y_start);
+      align_region(a, b, x_start, y_start, sink);
     const int length = x_end - x_start;
     if (length >= 2 ||
         (length == 1 && fingerprints1[x_end] == fingerprints2[y_end])) {
-      report_match(static_cast<sentence_number>(x_start + 1),
-                   static_cast<sentence_number>(y_start + 1), x_end, y_end);
+      sink.report(sink.context, static_cast<sentence_number>(x_start + 1),
+                  static_cast<sentence_number>(y_start + 1), x_end, y_end);
     }
     // A region met in edit level 0 or 1 is not divided: what lies beside
     // its middle snake stays unmatched.

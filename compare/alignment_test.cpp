@@ -1,6 +1,6 @@
 // compare/alignment_test.cpp - the recursive alignment: the match runs it
-// hands to report_match on worked regions, their order and soundness on
-// random documents, and a long alignment that finds nothing.
+// hands to its sink on worked regions, their order and soundness on random
+// documents, and a long alignment that finds nothing.
 #include "compare/alignment.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +9,23 @@
 #include <string>
 #include <vector>
 
-#include "compare/match_recorder.h"
+#include "compare/match_run.h"
 #include "compare/middle_snake.h"
 #include "compare/test_documents.h"
 
 namespace {
+
+// The runs that align_region hands over, in the order they come.
+std::vector<match_run> aligned_runs(sentence_number a, sentence_number b,
+                                    sentence_number c, sentence_number d) {
+  std::vector<match_run> runs;
+  auto record = [](void* context, sentence_number ra, sentence_number rb,
+                   sentence_number rc, sentence_number rd) {
+    static_cast<std::vector<match_run>*>(context)->push_back({ra, rb, rc, rd});
+  };
+  align_region(a, b, c, d, match_sink{record, &runs});
+  return runs;
+}
 
 std::string describe(const std::vector<match_run>& runs) {
   std::string text;
@@ -64,18 +76,16 @@ TEST(AlignmentTest, ReportsTheRunsOfWorkedRegions) {
                  std::to_string(c.a) + ", " + std::to_string(c.b) + ", " +
                  std::to_string(c.c) + ", " + std::to_string(c.d) + ")");
     test_documents documents(c.f1, c.f2);
-    clear_recorded_matches();
-    align_region(c.a, c.b, c.c, c.d);
-    EXPECT_EQ(describe(c.runs), describe(recorded_matches()));
+    EXPECT_EQ(describe(c.runs), describe(aligned_runs(c.a, c.b, c.c, c.d)));
   }
 }
 
-// Checks every run received since the last clear against the region
-// (a, b, c, d): non-empty, inside it, pairing equal sentences, and each
-// after the previous one in both files.
-void expect_sound_runs(int a, int b, int c, int d) {
+// Checks the runs of the region (a, b, c, d): non-empty, inside it, pairing
+// equal sentences, and each after the previous one in both files.
+void expect_sound_runs(const std::vector<match_run>& runs, int a, int b, int c,
+                       int d) {
   int last_x = a, last_y = b;
-  for (const match_run& r : recorded_matches()) {
+  for (const match_run& r : runs) {
     SCOPED_TRACE("run" + describe({r}));
     ASSERT_LE(r.a, r.c);
     ASSERT_EQ(r.c - r.a, r.d - r.b);
@@ -116,10 +126,13 @@ TEST(AlignmentTest, RunsAreInsideRegionEqualAndInFileOrder) {
            fingerprints1[n1 - t] == fingerprints2[n2 - t]) {
       ++t;
     }
-    clear_recorded_matches();
-    align_region(s - 1, s - 1, n1 - t, n2 - t);
-    expect_sound_runs(s - 1, s - 1, n1 - t, n2 - t);
-    runs_seen += static_cast<int>(recorded_matches().size());
+    const std::vector<match_run> trimmed =
+        aligned_runs(static_cast<sentence_number>(s - 1),
+                     static_cast<sentence_number>(s - 1),
+                     static_cast<sentence_number>(n1 - t),
+                     static_cast<sentence_number>(n2 - t));
+    expect_sound_runs(trimmed, s - 1, s - 1, n1 - t, n2 - t);
+    runs_seen += static_cast<int>(trimmed.size());
 
     int a = static_cast<int>(random() % (n1 + 1));
     int c = a + static_cast<int>(random() % (n1 - a + 1));
@@ -127,12 +140,11 @@ TEST(AlignmentTest, RunsAreInsideRegionEqualAndInFileOrder) {
     int d = b + static_cast<int>(random() % (n2 - b + 1));
     SCOPED_TRACE("region (" + std::to_string(a) + ", " + std::to_string(b) +
                  ", " + std::to_string(c) + ", " + std::to_string(d) + ")");
-    clear_recorded_matches();
-    align_region(
+    const std::vector<match_run> runs = aligned_runs(
         static_cast<sentence_number>(a), static_cast<sentence_number>(b),
         static_cast<sentence_number>(c), static_cast<sentence_number>(d));
-    expect_sound_runs(a, b, c, d);
-    runs_seen += static_cast<int>(recorded_matches().size());
+    expect_sound_runs(runs, a, b, c, d);
+    runs_seen += static_cast<int>(runs.size());
     if (HasFatalFailure())
       return;
   }
@@ -149,9 +161,7 @@ TEST(AlignmentTest, LongDocumentsSharingNothingFinish) {
     f2.push_back(100000 + i);
   }
   test_documents documents(f1, f2);
-  clear_recorded_matches();
-  align_region(0, 0, 16000, 16000);
-  EXPECT_EQ(" none", describe(recorded_matches()));
+  EXPECT_EQ(" none", describe(aligned_runs(0, 0, 16000, 16000)));
 }
 
 // The alignment with every region searched, as align_region did before it
@@ -202,9 +212,7 @@ TEST(AlignmentTest, LeavesOutOnlySearchesThatCouldFindNothing) {
     test_documents documents(f1, f2);
     std::vector<match_run> searched;
     align_by_searching(0, 0, n1, n2, &searched);
-    clear_recorded_matches();
-    align_region(0, 0, n1, n2);
-    EXPECT_EQ(describe(searched), describe(recorded_matches()));
+    EXPECT_EQ(describe(searched), describe(aligned_runs(0, 0, n1, n2)));
   }
 }
 

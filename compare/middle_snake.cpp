@@ -9,9 +9,11 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 #include "bench/step_counts.h"
+#include "run/fatal_error.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -28,6 +30,12 @@ using index = std::ptrdiff_t;
 constexpr index empty_range_high = -32768;
 
 enum meeting { no_meeting, forward_meeting, reverse_meeting };
+
+// The vectors of every search, and where their allocations start: the bases
+// point into the middle, which leak checkers take for a possible loss.
+diagonal_vectors vectors;
+diagonal_value* forward_allocation;
+diagonal_value* reverse_allocation;
 
 // A search: its region, its vectors, how far its two halves have got and
 // its last step. Every part of the search goes by these names. Positions
@@ -416,6 +424,24 @@ meeting take_steps_between_edges(search_frame& s, index end) {
 
 }  // namespace
 
+diagonal_vectors allocate_diagonal_vectors(sentence_number n1,
+                                           sentence_number n2) {
+  std::free(forward_allocation);
+  std::free(reverse_allocation);
+  // Both vectors span diagonals -(n1 + 1) to n2 + 1 around their base.
+  const std::size_t elements = static_cast<std::size_t>(n1) + n2 + 3;
+  forward_allocation = static_cast<diagonal_value*>(
+      std::malloc(elements * sizeof(diagonal_value)));
+  reverse_allocation = static_cast<diagonal_value*>(
+      std::malloc(elements * sizeof(diagonal_value)));
+  if (forward_allocation == nullptr || reverse_allocation == nullptr) {
+    fatal_error("Error - not enough memory to process these files", false);
+  }
+  vectors.forward = forward_allocation + n1 + 1;
+  vectors.reverse = reverse_allocation + n1 + 1;
+  return vectors;
+}
+
 void follow_snakes(snake_following way) {
   chosen_following = way;
 }
@@ -440,8 +466,8 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
                  n,
                  m,
                  m - n,
-                 forward_diagonal,
-                 reverse_diagonal,
+                 vectors.forward,
+                 vectors.reverse,
                  padded1,
                  padded2,
                  a - copy_origin,
