@@ -10,6 +10,7 @@
 
 #include "listing/layout.h"
 #include "listing/word_diff.h"
+#include "reading/byte_classes.h"
 #include "reading/document_loader.h"
 #include "reading/input_file.h"
 #include "reading/sentence_scanner.h"
@@ -152,7 +153,7 @@ std::int32_t count_words(const char* text) {
   int in_word = 0;
   for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0;
        ++p) {
-    int word_byte = *p > 32;
+    int word_byte = is_word_byte(*p);
     words += word_byte & !in_word;
     in_word = word_byte;
   }

@@ -22,6 +22,7 @@
 #include "screen/console/console.h"
 #include "screen/console/control_bytes.h"
 #include "screen/console/formatted_text.h"
+#include "screen/console/write_all.h"
 
 namespace {
 
@@ -71,20 +72,8 @@ int lookahead = -1;
 // line may still show on the terminal.
 const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
-// Writes all of `data`, retrying interrupted and partial writes; console
-// output is never tested, so a failure just stops it. Safe in a handler.
-void write_all(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, data, length);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return;
-    }
-    data += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
+// Console output is never checked: where write_all fails, that output just
+// stops.
 
 void set_settings(const struct termios* settings) {
   while (tcsetattr(terminal, TCSANOW, settings) < 0 && errno == EINTR) {
