@@ -169,9 +169,13 @@ inline std::size_t first_separator_from(const separator_map& map,
   return block * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
 }
 
-// The last separator at or before byte `reach`, or `floor`, a separator,
-// where none stands between them. A line reaches at most 76 bytes past
-// floor, so reach's block and the one before it hold all there is.
+// The last separator after `floor` (a separator itself) and at or before
+// byte `reach`, looked for in reach's block and the one before it, or floor
+// where they hold none. A line reaches at most 76 bytes past floor, which
+// may so lie two blocks back; a separator there is missed only behind the
+// 64 bytes of a word, and then floor comes back, as a separator that is
+// not the last: the caller takes the words after it one by one, which
+// gives the same lines.
 inline std::size_t last_separator_upto(const separator_map& map,
                                        std::size_t reach, std::size_t floor) {
   std::size_t block = reach / 64;

@@ -32,10 +32,16 @@ constexpr int escape_wait_ms = 50;
 
 constexpr int normal_attribute = 0x07;
 
-// All that the signal handlers read: set up before the handlers are
-// installed and never changed afterwards, or a sig_atomic_t. A handler
-// touches nothing else in this file; above all not the bytes that
-// console_putc holds back, which it could catch half queued or half written.
+// All that the signal handlers read: each set before a handler that reads
+// it can run, and never changed afterwards, or a sig_atomic_t. The ending
+// signals' handler is installed as soon as the terminal is open, before
+// the rest is set up: of these it reads `terminal`, set before it, and
+// saved_settings only while settings_changed is 1, which is first set once
+// all three settings are made. keyboard and the settings are set before
+// the handlers of a stop and a continue, which read them, are installed.
+// A handler touches nothing else in this file; above all not the bytes
+// that console_putc holds back, which it could catch half queued or half
+// written.
 int terminal = -1;  // /dev/tty, or -1 without a controlling terminal
 int keyboard;       // 1 when keys are read: console mode with a terminal
 struct termios saved_settings;   // as the user had them
