@@ -3,6 +3,7 @@
 #include "listing/report.h"
 
 #include <cassert>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -242,9 +243,15 @@ void print_marked_parts(sentence_number first1, sentence_number last1,
   }
 }
 
-void emit_formatted(const char* format, int first, int second = 0) {
+// A heading that carries numbers; every format is a literal, checked
+// against its numbers by the compiler.
+__attribute__((format(printf, 1, 2))) void emit_formatted(const char* format,
+                                                          ...) {
   char heading[80];
-  std::snprintf(heading, sizeof heading, format, first, second);
+  va_list numbers;
+  va_start(numbers, format);
+  std::vsnprintf(heading, sizeof heading, format, numbers);
+  va_end(numbers);
   emit_text(heading);
 }
 
