@@ -81,8 +81,12 @@ decision decide_end(int mark, const char* buffer, int stored,
     return end_here;
   }
   // An abbreviation: the blank after it is dropped, and the byte after that
-  // decides.
+  // decides. A Windows line end is one blank: "approx.\r\n20" reads as
+  // "approx.\n20" does. Only the byte that decides is pushed back, so the
+  // position after an end is still where the next sentence's bytes begin.
   int after = read_byte(stream);
+  if (next == '\r' && after == '\n')
+    after = read_byte(stream);
   unread_byte(stream, after);
   if (is_upper(static_cast<unsigned char>(buffer[0])) &&
       abbreviation_title_flag) {
