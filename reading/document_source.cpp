@@ -195,8 +195,9 @@ void open_document_source(const char* name, document_source* source) {
   source->name = name;
   source->fd = -1;
   // Opening a FIFO without O_NONBLOCK would wait there for a writer, before
-  // the status line could say what the run waits for.
-  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // the status line could say what the run waits for. A terminal named as a
+  // document must not become the run's controlling terminal.
+  int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0)
     not_found(name);
   struct stat info;

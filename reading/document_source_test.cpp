@@ -64,44 +64,6 @@ TEST(DocumentSourceTest, ClassifiesTextByItsFirstBytes) {
   }
 }
 
-// UTF-8 as UTF-16 in either byte order, with its mark.
-std::string as_utf16(const std::string& utf8, int big_endian) {
-  std::vector<unsigned> units;
-  for (std::size_t i = 0; i < utf8.size();) {
-    auto b = static_cast<unsigned char>(utf8[i]);
-    unsigned c;
-    int more;
-    if (b < 0x80) {
-      c = b;
-      more = 0;
-    } else if (b < 0xE0) {
-      c = b & 0x1F;
-      more = 1;
-    } else if (b < 0xF0) {
-      c = b & 0x0F;
-      more = 2;
-    } else {
-      c = b & 0x07;
-      more = 3;
-    }
-    ++i;
-    for (int k = 0; k < more; ++k)
-      c = c << 6 | (static_cast<unsigned char>(utf8[i++]) & 0x3F);
-    if (c >= 0x10000) {
-      units.push_back(0xD800 + ((c - 0x10000) >> 10));
-      units.push_back(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      units.push_back(c);
-    }
-  }
-  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
-  for (unsigned u : units) {
-    char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
-    bytes += big_endian ? std::string{high, low} : std::string{low, high};
-  }
-  return bytes;
-}
-
 // `count` numbered sentences in paragraphs, with letters beyond ASCII (one
 // beyond the first plane), an abbreviation and Windows line ends.
 std::string sample_text(int count) {
@@ -212,7 +174,7 @@ TEST_F(DocumentSourceLoadTest, EveryFormOfATextLoadsItsSentences) {
     SCOPED_TRACE(c.what);
     const std::string bytes = c.form == 0   ? text
                               : c.form == 1 ? "\xEF\xBB\xBF" + text
-                                            : as_utf16(text, c.form == 3);
+                                            : utf16_of(text, c.form == 3);
     std::string name = dir_.write("form", bytes);
     pipe_file* writer = nullptr;
     pid_t fifo_child = -1;
@@ -289,7 +251,7 @@ TEST_F(DocumentSourceLoadTest, SentencesReadInOrderKeepTheirLineFeeds) {
   const std::string text = sample_text(40);
   // The names stay with the records, as a command line's do.
   const std::string plain = dir_.write("plain.txt", text);
-  const std::string utf16 = dir_.write("utf16.txt", as_utf16(text, 0));
+  const std::string utf16 = dir_.write("utf16.txt", utf16_of(text, 0));
   load(0, plain.c_str());
   load(1, utf16.c_str());
   ASSERT_EQ(n1, n2);
@@ -336,11 +298,11 @@ TEST_F(DocumentSourceLoadTest, GoesBackInAFileThatCantBeSought) {
 // file on disk.
 TEST_F(DocumentSourceLoadTest, PrivateCopyIsWhatTheListingReads) {
   const std::string text = "Old one.  Old two.  Old three.";
-  const std::string path = dir_.write("doc.txt", as_utf16(text, 1));
+  const std::string path = dir_.write("doc.txt", utf16_of(text, 1));
   const std::string other = dir_.write("other.txt", "Other.");
   load(0, path.c_str());
   load(1, other.c_str());
-  dir_.write("doc.txt", as_utf16("New one.  New two.  New three.", 1));
+  dir_.write("doc.txt", utf16_of("New one.  New two.  New three.", 1));
   open_document_sentences();
   read_document_sentence(0, 2);
   EXPECT_STREQ("Old two.", sentence_buffer);
@@ -365,7 +327,7 @@ TEST_F(DocumentSourceLoadTest, PrivateCopiesLeaveNothingBehind) {
     return count;
   };
   pipe_file piped("From a pipe.  Twice.");
-  const std::string utf16 = dir_.write("utf16.txt", as_utf16("In UTF-16.", 0));
+  const std::string utf16 = dir_.write("utf16.txt", utf16_of("In UTF-16.", 0));
   load(0, piped.path());
   load(1, utf16.c_str());
   EXPECT_NE(nullptr, find_loaded_document(fingerprints1)->source.copy);
@@ -409,7 +371,7 @@ TEST_F(DocumentSourceDeathTest, EndsTheRunOnDocumentsItCantRead) {
 
 TEST_F(DocumentSourceDeathTest, PrivateCopyThatCantBeMadeEndsTheRun) {
   const std::string missing = dir_.path() + "/missing";
-  const std::string path = dir_.write("utf16.txt", as_utf16("Text.", 0));
+  const std::string path = dir_.write("utf16.txt", utf16_of("Text.", 0));
   EXPECT_EXIT(
       {
         setenv("TMPDIR", missing.c_str(), 1);

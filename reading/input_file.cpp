@@ -44,7 +44,7 @@ input_file* make_input_file(int fd, const char* name, const struct stat& info) {
 
 input_file* open_input_file(const char* name) {
   // Without O_NONBLOCK, opening a FIFO would wait for a writer.
-  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0)
     return nullptr;
   struct stat info;

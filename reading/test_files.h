@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // A fresh directory, removed with everything in it when the object goes.
 class temp_dir {
@@ -152,5 +153,43 @@ class pipe_file {
   int read_end_;
   std::string path_;
 };
+
+// UTF-8 as UTF-16 in either byte order, with its mark.
+inline std::string utf16_of(const std::string& utf8, int big_endian) {
+  std::vector<unsigned> units;
+  for (std::size_t i = 0; i < utf8.size();) {
+    auto b = static_cast<unsigned char>(utf8[i]);
+    unsigned c;
+    int more;
+    if (b < 0x80) {
+      c = b;
+      more = 0;
+    } else if (b < 0xE0) {
+      c = b & 0x1F;
+      more = 1;
+    } else if (b < 0xF0) {
+      c = b & 0x0F;
+      more = 2;
+    } else {
+      c = b & 0x07;
+      more = 3;
+    }
+    ++i;
+    for (int k = 0; k < more; ++k)
+      c = c << 6 | (static_cast<unsigned char>(utf8[i++]) & 0x3F);
+    if (c >= 0x10000) {
+      units.push_back(0xD800 + ((c - 0x10000) >> 10));
+      units.push_back(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      units.push_back(c);
+    }
+  }
+  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (unsigned u : units) {
+    char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+    bytes += big_endian ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}
 
 #endif  // READING_TEST_FILES_H_
