@@ -111,8 +111,8 @@ int finish_copy() {
 }
 
 // A FIFO opened without blocking reads as ended while it has no writer;
-// this waits until one has come, and written or gone. A pipe's writer is
-// there from the start, and this returns at once.
+// this waits until there is something to read, or a writer has come and
+// gone. On a pipe, whose writer came first, it waits as a read would.
 void wait_for_writer(int fd, const char* name) {
   pollfd waiting = {fd, POLLIN, 0};
   while (poll(&waiting, 1, -1) < 0) {

@@ -64,6 +64,31 @@ TEST(DocumentSourceTest, ClassifiesTextByItsFirstBytes) {
   }
 }
 
+// A file on disk shows its own length and the time its contents last
+// changed (not when it was last read); nothing of it is read yet.
+TEST(DocumentSourceTest, FileShowsItsLengthAndTimeOfLastChange) {
+  temp_dir dir;
+  std::string path = dir.write("f", utf16_of("Some text.", 0));
+  timeval times[2] = {{500000000, 0}, {1000000000, 0}};  // access, change
+  ASSERT_EQ(0, utimes(path.c_str(), times));
+  document_source source;
+  open_document_source(path.c_str(), &source);
+  EXPECT_EQ(22, source.shown_length);
+  ASSERT_EQ(1, source.shown_time_known);
+  std::time_t expected = 1000000000;
+  std::tm local{};
+  localtime_r(&expected, &local);
+  EXPECT_EQ(local.tm_year, source.shown_time.tm_year);
+  EXPECT_EQ(local.tm_yday, source.shown_time.tm_yday);
+  EXPECT_EQ(local.tm_hour, source.shown_time.tm_hour);
+  EXPECT_EQ(local.tm_min, source.shown_time.tm_min);
+  EXPECT_EQ(nullptr, source.copy);
+  input_file* text = open_document_text(&source);
+  EXPECT_NE(nullptr, source.copy);
+  keep_document_text(&source, text);
+  close_document_source(&source);
+}
+
 // `count` numbered sentences in paragraphs, with letters beyond ASCII (one
 // beyond the first plane), an abbreviation and Windows line ends.
 std::string sample_text(int count) {

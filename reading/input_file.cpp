@@ -138,11 +138,6 @@ std::int64_t input_file_length(const input_file* file) {
   return file->length;
 }
 
-int input_file_modification_time(const input_file* file, std::tm* time) {
-  std::time_t modified = file->opened.modified.tv_sec;
-  return localtime_r(&modified, time) != nullptr;
-}
-
 void close_input_file(input_file* file) {
   close(file->fd);
   std::free(file);

@@ -109,10 +109,6 @@ inline const file_identity& input_file_identity(const input_file* file) {
 // the same device, inode, size, and times of change to the nanosecond.
 int input_file_unchanged(const input_file* file, const file_identity& seen);
 
-// Stores the file's time of last change, as local time, in *time.
-// Returns 1, or 0 when it can't be had.
-int input_file_modification_time(const input_file* file, std::tm* time);
-
 void close_input_file(input_file* file);
 
 #endif  // READING_INPUT_FILE_H_
