@@ -16,6 +16,7 @@
 
 #include "reading/utf16_text.h"
 #include "run/fatal_error.h"
+#include "screen/console/console.h"
 #include "screen/status_line.h"
 
 namespace {
@@ -230,7 +231,11 @@ void open_document_source(const char* name, document_source* source) {
   // is neither data nor the end.
   if (!clear_nonblocking(fd))
     unreadable(name);
+  // Typed at the keyboard that the pager reads, it is typed as anywhere.
+  int lent = S_ISCHR(info.st_mode) && console_lend_keyboard(fd);
   source->fd = copy_stream(fd, name);
+  if (lent)
+    console_take_back_keyboard();
   source->fd_copy = 1;
   close(fd);
   source->shown_length = writer.length;

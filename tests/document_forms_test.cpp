@@ -334,6 +334,34 @@ TEST_F(DocumentFormsTest, FifoIsWaitedOnUntilAWriterComes) {
             after_file_lines(read_file(path("out"))));
 }
 
+// kesta /dev/stdin at the keyboard that the pager reads: the text is typed
+// as anywhere else, shown as it is typed and ended by Ctrl-D, and the pager
+// has its single keys afterwards.
+TEST_F(DocumentFormsTest, TextTypedAtThePagersKeyboardEndsWithCtrlD) {
+  write_file(path("old.txt"), "Typed here.  Second line.\n");
+  terminal_options options;
+  options.arguments = {"/dev/stdin", "new.txt"};
+  options.directory = dir_;
+  terminal_run run(options);
+  ASSERT_TRUE(run.started());
+  ASSERT_NE(std::string::npos, run.wait_for("Reading file /dev/stdin"))
+      << run.screen();
+  run.type("Typed here.  Second line.\n");
+  ASSERT_NE(std::string::npos, run.wait_for("Typed here.  Second line."))
+      << "no echo: " << run.screen();
+  run.type("\x04");
+  const int status = run.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(run.settings_kept());
+  program_result reference = run_program({"old.txt", "new.txt"}, dir_);
+  const std::string body = after_file_lines(reference.output);
+  ASSERT_TRUE(contains(body, "Changed sentences 1-2")) << body;
+  EXPECT_TRUE(contains(run.screen(), "\r\nChanged sentences 1-2\r\n"))
+      << run.screen();
+  EXPECT_TRUE(contains(run.screen(), "   /dev/stdin         26  "))
+      << run.screen();
+}
+
 // Files in the temporary directory, "." and ".." apart.
 int entries_in(const std::string& directory) {
   int count = 0;
