@@ -4,7 +4,7 @@
 option(KESTA_FUZZ "Build the libFuzzer targets (clang)" OFF)
 
 set(FUZZ_SUPPORT fuzz/fuzz_support.cpp fuzz/quiet_console.cpp)
-set(FUZZ_TARGETS scanner comparison)
+set(FUZZ_TARGETS scanner comparison office)
 # The comparison target runs the whole program in-process: its ends are
 # caught and its match runs recorded. The C++ function goes by its symbol,
 # report_match(short x 4); the fuzzer checks at compile time that this is
