@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -24,7 +25,9 @@
 #define KESTA_ASAN 1
 #endif
 #ifdef KESTA_ASAN
-#include <sanitizer/allocator_interface.h>
+// The address sanitizer's runtime, gcc's and clang's alike, has it; gcc
+// installs no header for it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {

@@ -881,10 +881,12 @@ std::string file_contents(const std::filesystem::path& path) {
                      std::istreambuf_iterator<char>());
 }
 
+const std::filesystem::path fixture_folder =
+    std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" /
+    "documents";
+
 TEST(OfficeDocumentTest, ReadsWhatAWordProcessorWrote) {
-  std::filesystem::path folder =
-      std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" /
-      "documents";
+  const std::filesystem::path& folder = fixture_folder;
   int documents = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     std::filesystem::path path = entry.path();
@@ -900,6 +902,21 @@ TEST(OfficeDocumentTest, ReadsWhatAWordProcessorWrote) {
     ++documents;
   }
   EXPECT_GT(documents, 0) << "no documents in " << folder;
+}
+
+// The same document saved with a password, and in the old binary format.
+TEST(OfficeDocumentTest, RefusesWhatAWordProcessorProtected) {
+  std::string protected_odt =
+      file_contents(fixture_folder / "refused" / "protected.odt");
+  std::string old_doc = file_contents(fixture_folder / "refused" / "old.doc");
+  auto start = [](const std::string& bytes) {
+    return classify_document_start(
+        reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  };
+  EXPECT_EQ(document_start::zip_archive, start(protected_odt));
+  reading r = read_bytes(protected_odt);
+  EXPECT_STREQ("old_or_protected", name_of(r.result));
+  EXPECT_EQ(document_start::old_binary, start(old_doc));
 }
 
 }  // namespace
