@@ -800,9 +800,8 @@ TEST(OfficeDocumentTest, RefusesTruncatedArchives) {
   }
 }
 
-// A part of 300 MiB of white space in 300 KB, with sound sizes and CRC: the
-// reading stops at the bound, long before the text that follows the white
-// space, and never holds more than a buffer of it.
+// A part of 257 MiB of white space in 260 KB, with sound sizes and CRC: the
+// reading stops at the bound, before the text that follows the white space.
 TEST(OfficeDocumentTest, StopsInflatingAtTheBound) {
   const std::string head = std::string(xml_declaration) + "<w:document" +
                            w_namespaces +
@@ -810,21 +809,20 @@ TEST(OfficeDocumentTest, StopsInflatingAtTheBound) {
                            "</w:t></w:r></w:p>";
   const std::string tail =
       "<w:p><w:r><w:t>After.</w:t></w:r></w:p></w:body></w:document>";
-  zip_entry bomb = repeated_entry("word/document.xml", head,
-                                  std::string(1 << 20, ' '), 300, tail);
-  std::vector<zip_entry> entries = docx_entries("");
-  entries[2] = bomb;
-  std::string archive = zip_archive(entries);
+  auto archive_of = [&](long mebibytes) {
+    std::vector<zip_entry> entries = docx_entries("");
+    entries[2] = repeated_entry("word/document.xml", head,
+                                std::string(1 << 20, ' '), mebibytes, tail);
+    return zip_archive(entries);
+  };
+  std::string archive = archive_of(257);
   EXPECT_LT(archive.size(), 1u << 20);
-
   reading r = read_bytes(archive);
   EXPECT_STREQ("damaged", name_of(r.result));
   EXPECT_EQ(std::string::npos, r.text.find("After."));
 
-  // The same archive is sound: with a larger bound it is read whole.
-  office_limits larger = document_limits;
-  larger.part_bytes = std::int64_t{400} << 20;
-  r = read_bytes(archive, larger);
+  // Made the same way, a smaller part is sound and read whole.
+  r = read_bytes(archive_of(2));
   EXPECT_STREQ("text", name_of(r.result));
   EXPECT_EQ("Before.\n\nAfter.\n\n", r.text);
 }
