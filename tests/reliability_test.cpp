@@ -486,6 +486,10 @@ TEST_F(ReliabilityTest, ClosedPipeEndsRunQuietly) {
 TEST_F(ReliabilityTest, MemcheckFindsNoErrorAndNoLoss) {
   if (sanitized)
     GTEST_SKIP() << "memcheck can't run a sanitized program";
+#ifdef KESTA_FULLY_STATIC
+  GTEST_SKIP() << "memcheck follows allocations only through the shared C "
+                  "library, and this kesta has it linked in";
+#endif
   if (system("command -v valgrind >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "valgrind is not installed";
   }
@@ -505,7 +509,6 @@ TEST_F(ReliabilityTest, MemcheckFindsNoErrorAndNoLoss) {
     program_launch how = in_dir(c.arguments);
     // The arrays kept until exit are still reachable; only real losses
     // count as errors.
-    how.binary = KESTA_DYNAMIC_BINARY;  // memcheck can't follow a static one
     how.wrapper = {"valgrind",
                    "--quiet",
                    "--error-exitcode=99",
