@@ -92,5 +92,6 @@ int console_getkey() {
 int console_key_waiting() {
   return 0;
 }
+void console_end_by_hang_up() {}
 void console_catch_break(int) {}
 void poll_break() {}

@@ -667,8 +667,8 @@ TEST_F(TerminalReliabilityTest, HangUpAtPromptEndsRun) {
     int status = session.next_state();
     ASSERT_NE(-1, status) << "still running after the hang-up";
     if (c.ignored) {
-      // End of input reads as ESC: a quit.
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      // End of input: the listing can't be shown, which is no success.
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     } else {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
     }
