@@ -94,4 +94,3 @@ int console_key_waiting() {
 }
 void console_end_by_hang_up() {}
 void console_catch_break(int) {}
-void poll_break() {}

@@ -15,8 +15,8 @@ if ! command -v lintian >/dev/null; then
   echo "FAIL: lintian is missing (on Debian: apt-get install lintian)"
   exit 1
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 if ! env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL DEBFULLNAME="Lintian Test" \
     DEBEMAIL=lintian-test@kesta.invalid \

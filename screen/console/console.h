@@ -133,7 +133,4 @@ void console_end_by_hang_up();
 // (the pager's prompt); Ctrl-Z and Ctrl-\ keep their effect.
 void console_catch_break(int on);
 
-// Gives a pending interrupt the chance to end a long run.
-void poll_break();
-
 #endif  // SCREEN_CONSOLE_CONSOLE_H_
