@@ -51,8 +51,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The shared libraries' packages, as dpkg-shlibdeps (in dpkg-dev) works
-# them out from the binary; `make deb` says so where it is missing.
+# them out from the binary; `make deb` says so where it is missing. expat
+# and minizip are loaded when the first archive is read, so the binary
+# doesn't name them: their packages are given here, with the versions that
+# their symbols files give the functions office_document.cpp takes.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libexpat1 (>= 2.0.1), libminizip1 (>= 1.1)")
 # The maintainer, read when the package is made: see cmake/package.cmake.
 set(CPACK_KESTA_FULLY_STATIC ${KESTA_FULLY_STATIC})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package.cmake)

@@ -141,8 +141,12 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null &&
     [ "$(dpkg-deb -f "$deb" Package)" = kesta ] || fail "package name is not kesta"
     [ "$(dpkg-deb -f "$deb" Maintainer)" = "$identity_name <$identity_mail>" ] ||
       fail "the package's maintainer is not DEBFULLNAME <DEBEMAIL>: $(dpkg-deb -f "$deb" Maintainer)"
-    dpkg-deb -f "$deb" Depends | grep -Eq '(^|, )libc6( |,|$)' ||
-      fail "the package doesn't depend on the C library: $(dpkg-deb -f "$deb" Depends)"
+    # The C library as dpkg-shlibdeps finds it; expat and minizip, which
+    # kesta loads only to read a .docx or .odt, as the package names them.
+    for library in libc6 libexpat1 libminizip1; do
+      dpkg-deb -f "$deb" Depends | grep -Eq "(^|, )$library( |,|\$)" ||
+        fail "the package doesn't depend on $library: $(dpkg-deb -f "$deb" Depends)"
+    done
   else
     cat "$work/cpack.log"
     fail "cpack -G DEB"
