@@ -94,3 +94,7 @@ int console_key_waiting() {
 }
 void console_end_by_hang_up() {}
 void console_catch_break(int) {}
+int console_lend_keyboard(int) {
+  return 0;
+}
+void console_take_back_keyboard() {}

@@ -244,3 +244,9 @@ void console_end_by_hang_up() {
 void console_catch_break(int on) {
   catching = on;
 }
+
+int console_lend_keyboard(int) {
+  return 0;
+}
+
+void console_take_back_keyboard() {}
