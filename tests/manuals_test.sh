@@ -147,18 +147,22 @@ printf 'One sentence.\n' >"$work/run/draft2.txt"
 awk 'BEGIN { for (i = 0; i < 16301; i++) print "Again." }' >"$work/big.txt"
 while IFS='|' read -r setup arguments message usage; do
   [ -z "$message" ] && continue
-  rm -rf "$work/run/draft1.txt"
+  rm -rf "$work/run/draft1.txt" "$work/run/draft1.docx" "$work/run/draft1.doc"
   case $setup in
     file) printf 'One sentence.\n' >"$work/run/draft1.txt" ;;
     folder) mkdir "$work/run/draft1.txt" ;;
     fifo) mkfifo "$work/run/draft1.txt" ;;
     unreadable) ln -s /proc/self/mem "$work/run/draft1.txt" ;;
     long) cp "$work/big.txt" "$work/run/draft1.txt" ;;
+    # A zip entry's header and then nothing: a download cut short.
+    truncated) printf 'PK\003\004\024\000\000\000\010\000' >"$work/run/draft1.docx" ;;
+    # The header of the old binary format, which protected documents share.
+    binary) printf '\320\317\021\340\241\261\032\341' >"$work/run/draft1.doc" ;;
   esac
   # shellcheck disable=SC2086
   run $arguments
   documented doc "$message"
-  page_message=$(printf '%s' "$message" | sed -e "s/'-x'/'arg'/" -e 's/draft1\.txt/name/')
+  page_message=$(printf '%s' "$message" | sed -e "s/'-x'/'arg'/" -e 's/draft1\.[a-z]*/name/')
   documented page "$page_message"
   [ "$status" = 1 ] || fail "$message: exit code $status, not 1"
   grep -qxF -- "$message" "$work/run.err" || fail "$message: not on standard error: $(head -c 200 "$work/run.err")"
@@ -178,6 +182,8 @@ folder|draft1.txt draft2.txt|Error - file draft1.txt wasn't found|
 fifo|draft1.txt draft2.txt|Error - file draft1.txt wasn't found|
 unreadable|draft1.txt draft2.txt|Error - file draft1.txt couldn't be read|
 long|draft1.txt draft2.txt|Error - more than 16300 sentences in file draft1.txt|
+truncated|draft1.docx draft2.txt|Error - file draft1.docx is a damaged document|
+binary|draft1.doc draft2.txt|Error - file draft1.doc is an old or protected document; save it as .docx, .odt or text|
 EOF
 printf 'Another sentence.\n' >"$work/run/draft1.txt"
 # Two documents with nothing in common: their listing, some 200 KB, can't be
