@@ -247,7 +247,14 @@ void emit_formatted(const char* format, int first, int second = 0) {
   emit_text(heading);
 }
 
+void report_to_listing(void*, sentence_number a, sentence_number b,
+                       sentence_number c, sentence_number d) {
+  report_match(a, b, c, d);
+}
+
 }  // namespace
+
+const match_sink listing_matches = {report_to_listing, nullptr};
 
 void open_listing_files() {
   for (int which = 0; which < 2; ++which) {

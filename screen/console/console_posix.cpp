@@ -750,7 +750,3 @@ void console_catch_break(int on) {
   if (settings_changed)
     set_settings(on ? &prompt_settings : &paging_settings);
 }
-
-// Ctrl-C reaches the process as SIGINT the moment it is typed, so there is
-// nothing left to poll for.
-void poll_break() {}
