@@ -228,6 +228,39 @@ run /dev/null /dev/null
 [ "$status" = 0 ] && [ "$(tail -n 1 "$work/run.out")" = $'Sentences in files are identical\r' ] ||
   fail "kesta /dev/null /dev/null: exit code $status, $(tail -n 1 "$work/run.out")"
 
+# Documents are told by their contents: the same sentence with a UTF-8
+# mark, in UTF-16 both ways, and through a pipe or process substitution, as
+# the documents show them, compares as identical with the plain text.
+documented doc 'kesta <(git show HEAD~1:draft.txt) draft.txt'
+documented doc 'git show HEAD~1:draft.docx | kesta /dev/stdin draft.docx'
+documented readme 'kesta <(git show HEAD~1:draft.txt) draft.txt'
+documented readme 'git show HEAD~1:draft.docx | kesta /dev/stdin draft.docx'
+documented page 'kesta <(git show HEAD~1:draft.txt) draft.txt'
+documented page 'git show HEAD~1:draft.docx | kesta /dev/stdin draft.docx'
+documented doc 'The mark is not text and is skipped'
+documented doc 'KESTA reads it as the same text in UTF-8'
+printf '\357\273\277One sentence.\n' >"$work/run/marked.txt"
+printf '\377\376O\0n\0e\0 \0s\0e\0n\0t\0e\0n\0c\0e\0.\0\n\0' >"$work/run/utf16le.txt"
+printf '\376\377\0O\0n\0e\0 \0s\0e\0n\0t\0e\0n\0c\0e\0.\0\n' >"$work/run/utf16be.txt"
+for name in marked.txt utf16le.txt utf16be.txt; do
+  run "$name" draft2.txt
+  [ "$status" = 0 ] && [ "$(tail -n 1 "$work/run.out")" = $'Sentences in files are identical\r' ] ||
+    fail "kesta $name draft2.txt: exit code $status, $(tail -n 1 "$work/run.out")"
+done
+(cd "$work/run" && setsid -w bash -c '"$1" <(printf "One sentence.\n") draft2.txt' bash "$kesta" \
+  >"$work/run.out" 2>"$work/run.err" </dev/null)
+status=$?
+[ "$status" = 0 ] && [ "$(tail -n 1 "$work/run.out")" = $'Sentences in files are identical\r' ] ||
+  fail "kesta <(printf ...) draft2.txt: exit code $status, $(head -c 200 "$work/run.err")"
+(cd "$work/run" && printf 'One sentence.\n' |
+  setsid -w "$kesta" /dev/stdin draft2.txt >"$work/run.out" 2>"$work/run.err")
+status=$?
+[ "$status" = 0 ] && [ "$(tail -n 1 "$work/run.out")" = $'Sentences in files are identical\r' ] ||
+  fail "printf ... | kesta /dev/stdin draft2.txt: exit code $status, $(head -c 200 "$work/run.err")"
+# The pipe's line: its name as given and the 14 bytes read.
+grep -q '^   /dev/stdin  *14  ' "$work/run.out" ||
+  fail "the pipe's file line reads: $(grep stdin "$work/run.out")"
+
 # A document's line: the year counted from 1900, a 12-hour clock.
 documented doc '2026 shows as 126'
 documented doc '2:05p'
