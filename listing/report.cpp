@@ -228,7 +228,7 @@ void print_marked_parts(sentence_number first1, sentence_number last1,
   const held_part& new_part = held_parts[1];
   word_marks marks;
   if (align_words(held_text + old_part.offset, old_part.length,
-                  held_text + new_part.offset, new_part.length, &marks)) {
+                  held_text + new_part.offset, new_part.length, 1, &marks)) {
     assert(marks.old_words == old_part.words);
     assert(marks.new_words == new_part.words);
     show_held_part(old_part, marks.old_deleted, mark_deleted, 1);
