@@ -178,6 +178,9 @@ long|draft1.txt draft2.txt|Error - more than 16300 sentences in file draft1.txt|
 truncated|draft1.docx draft2.txt|Error - file draft1.docx is a damaged document|
 binary|draft1.doc draft2.txt|Error - file draft1.doc is an old or protected document; save it as .docx, .odt or text|
 EOF
+# Without the shared libraries, which a test can't take away, only the text.
+documented doc "Error - file draft1.docx is a .docx or .odt document, which needs libexpat1 and libminizip1 installed"
+documented page "Error - file name is a .docx or .odt document, which needs libexpat1 and libminizip1 installed"
 printf 'Another sentence.\n' >"$work/run/draft1.txt"
 # Two documents with nothing in common: their listing, some 200 KB, can't be
 # held by a pipe that isn't read.
