@@ -3,6 +3,7 @@
 #include "listing/report.h"
 
 #include <cassert>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "listing/layout.h"
 #include "listing/moves.h"
 #include "listing/word_diff.h"
+#include "reading/byte_classes.h"
 #include "reading/document_loader.h"
 #include "reading/input_file.h"
 #include "reading/sentence_scanner.h"
@@ -200,7 +202,7 @@ std::int32_t count_words(const char* text) {
   int in_word = 0;
   for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0;
        ++p) {
-    int word_byte = *p > 32;
+    int word_byte = is_word_byte(*p);
     words += word_byte & !in_word;
     in_word = word_byte;
   }
@@ -333,9 +335,15 @@ void print_marked_parts(sentence_number first1, sentence_number last1,
   }
 }
 
-void emit_formatted(const char* format, int first, int second = 0) {
+// A heading that carries numbers; every format is a literal, checked
+// against its numbers by the compiler.
+__attribute__((format(printf, 1, 2))) void emit_formatted(const char* format,
+                                                          ...) {
   char heading[80];
-  std::snprintf(heading, sizeof heading, format, first, second);
+  va_list numbers;
+  va_start(numbers, format);
+  std::vsnprintf(heading, sizeof heading, format, numbers);
+  va_end(numbers);
   emit_text(heading);
 }
 

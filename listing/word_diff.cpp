@@ -10,15 +10,13 @@
 #include <cassert>
 #include <cstring>
 
+#include "reading/byte_classes.h"
+
 namespace {
 
 // Positions, counts and numbers of words. 32 bits: parts of 16384 words
 // and their diagonals fit with room to spare.
 using word_index = std::int32_t;
-
-inline bool is_blank(unsigned char c) {
-  return c <= 32;
-}
 
 // FNV-1a, a byte at a time, so that the numbering can hash a word while it
 // looks for the word's end.
@@ -113,7 +111,7 @@ bool same_word(const unsigned char* word, std::size_t length,
     if (other[i] != word[i])
       return false;
   }
-  return at + length == p->length || is_blank(other[length]);
+  return at + length == p->length || !is_word_byte(other[length]);
 }
 
 // Numbers the words of both parts into word_numbers and sets *old_words to
@@ -142,7 +140,7 @@ word_index number_words(const part (&parts)[2], word_index* old_words,
     const std::size_t length = parts[which].length;
     const std::size_t base = which == 0 ? 0 : parts[0].length;
     for (std::size_t i = 0; i < length;) {
-      while (i < length && is_blank(text[i]))
+      while (i < length && !is_word_byte(text[i]))
         ++i;
       if (i == length)
         break;
@@ -152,7 +150,7 @@ word_index number_words(const part (&parts)[2], word_index* old_words,
       std::uint32_t hash = hash_basis;
       do {
         hash = hash_byte(hash, text[i]);
-      } while (++i < length && !is_blank(text[i]));
+      } while (++i < length && is_word_byte(text[i]));
       assert(hash == word_hash(text + begin, i - begin));
       // Fibonacci hashing spreads the hash's high bits over the slots.
       std::uint32_t s = (hash * 2654435769u >> 16) & mask;
@@ -402,10 +400,10 @@ class word_lengths {
  public:
   explicit word_lengths(const part& p) : text_(p.text), length_(p.length) {}
   word_index next() {
-    while (is_blank(text_[at_]))
+    while (!is_word_byte(text_[at_]))
       ++at_;  // a part's words all lie before its end
     const std::size_t begin = at_;
-    while (at_ < length_ && !is_blank(text_[at_]))
+    while (at_ < length_ && is_word_byte(text_[at_]))
       ++at_;
     return static_cast<word_index>(at_ - begin);
   }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "reading/abbreviations.h"
+#include "reading/byte_classes.h"
 #include "reading/fingerprint_blocks.h"
 #include "run/run_state.h"
 
@@ -31,9 +32,6 @@ inline bool is_text(int c) {
 }
 inline bool is_upper(int c) {
   return c >= 'A' && c <= 'Z';
-}
-inline bool is_letter(int c) {
-  return is_upper(c) || (c >= 'a' && c <= 'z');
 }
 inline bool is_digit(int c) {
   return c >= '0' && c <= '9';

@@ -7,6 +7,8 @@
 
 // Sentence numbers, counts and positions within a document.
 using sentence_number = std::int16_t;
+// Columns of a line, on the screen or in the listing, from 0.
+using column_number = std::int16_t;
 // A sentence reduced to 32 bits; compared only for equality.
 using fingerprint = std::uint32_t;
 

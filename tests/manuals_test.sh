@@ -11,13 +11,8 @@ set -u
 set -f  # "?" and "-?" are arguments here, not patterns
 kesta=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 source=$(cd "$2" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() {
-  echo "FAIL: $*"
-  failed=1
-}
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 doc=$source/kesta.doc
 readme=$source/README.md
