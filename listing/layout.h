@@ -16,8 +16,10 @@ void layout_sentence(const char* sentence);
 // again. The text is otherwise the same as layout_sentence's. The line
 // that a marked sentence leaves open must be ended (layout_sentence with
 // null) before layout_sentence lays out a sentence; lay it out marked, with
-// no word marked, to go on with the line.
-void layout_marked_sentence(const char* sentence, const unsigned char* marked,
-                            char mark);
+// no word marked, to go on with the line. Returns the sentence's words, so
+// that a caller with the flags of several sentences knows where the next
+// one's begin.
+int layout_marked_sentence(const char* sentence, const unsigned char* marked,
+                           char mark);
 
 #endif  // LISTING_LAYOUT_H_
