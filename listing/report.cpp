@@ -12,7 +12,6 @@
 #include "listing/layout.h"
 #include "listing/moves.h"
 #include "listing/word_diff.h"
-#include "reading/byte_classes.h"
 #include "reading/document_loader.h"
 #include "reading/input_file.h"
 #include "reading/sentence_scanner.h"
@@ -117,19 +116,18 @@ int read_range_sentence(int which, sentence_number first) {
 }
 
 // Lays out one sentence of a range, with its words marked when `marked` is
-// not null.
-void lay_out_range_sentence(const char* text, int paragraph,
-                            const unsigned char* marked = nullptr,
-                            char mark = 0) {
+// not null; then returns its words (0 when unmarked).
+int lay_out_range_sentence(const char* text, int paragraph,
+                           const unsigned char* marked = nullptr,
+                           char mark = 0) {
   if (paragraph) {
     layout_sentence(nullptr);
     emit_text("\n");
   }
-  if (marked != nullptr) {
-    layout_marked_sentence(text, marked, mark);
-  } else {
-    layout_sentence(text);
-  }
+  if (marked != nullptr)
+    return layout_marked_sentence(text, marked, mark);
+  layout_sentence(text);
+  return 0;
 }
 
 // Lays out a sentence of a range that holds a moved one, all of its
@@ -180,12 +178,15 @@ void print_sentence_range(int which, sentence_number first,
 // word alignment takes the bytes around a text for blanks between words.
 char held_text[max_marked_bytes];
 std::size_t held_bytes;
-std::int32_t held_words;  // in both parts
+// The words in both parts, counted only once the held text is longer than
+// words_surely_within: a word takes a byte and the blank after it, so no
+// shorter text holds more than max_marked_words words.
+constexpr std::size_t words_surely_within = 2 * max_marked_words;
+std::int32_t held_words;
 
 struct held_part {
   std::size_t offset;  // its sentences in held_text
   std::size_t length;
-  std::int32_t words;
   int which;              // 0 for f1, 1 for f2
   sentence_number first;  // its first sentence
   int moves;              // 1 when a sentence of the part is moved
@@ -196,18 +197,6 @@ held_part held_parts[2];  // f1's part, f2's part
 // when a part has a moved one: a moved sentence takes no part in the word
 // alignment.
 char aligned_text[max_marked_bytes];
-
-std::int32_t count_words(const char* text) {
-  std::int32_t words = 0;
-  int in_word = 0;
-  for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0;
-       ++p) {
-    int word_byte = is_word_byte(*p);
-    words += word_byte & !in_word;
-    in_word = word_byte;
-  }
-  return words;
-}
 
 // Lays out the held sentences of a part, each word marked where `marked`
 // (a flag per word of the part's sentences that are not moved) says; all
@@ -223,8 +212,7 @@ void show_held_part(const held_part& part, const unsigned char* marked,
     if (part.moves && sentence_moved(part.which, number)) {
       lay_out_range_sentence(text, paragraph, every_word, mark_moved);
     } else if (marked != nullptr) {
-      lay_out_range_sentence(text, paragraph, next_flags, mark);
-      next_flags += count_words(text);
+      next_flags += lay_out_range_sentence(text, paragraph, next_flags, mark);
     } else if (part.moves) {
       lay_out_range_sentence(text, paragraph, no_word, 0);
     } else {
@@ -237,17 +225,15 @@ void show_held_part(const held_part& part, const unsigned char* marked,
 }
 
 // Copies the held sentences of `part` that are not moved to `to`, as they
-// are held; returns the bytes copied and sets *words to their words.
-std::size_t copy_unmoved(const held_part& part, char* to, std::int32_t* words) {
+// are held; returns the bytes copied.
+std::size_t copy_unmoved(const held_part& part, char* to) {
   std::size_t copied = 0;
-  *words = 0;
   sentence_number number = part.first;
   for (std::size_t at = part.offset; at < part.offset + part.length; ++number) {
     const std::size_t length = std::strlen(held_text + at + 1) + 2;
     if (!sentence_moved(part.which, number)) {
       std::memcpy(to + copied, held_text + at, length);
       copied += length;
-      *words += count_words(held_text + at + 1);
     }
     at += length;
   }
@@ -262,12 +248,17 @@ std::size_t copy_unmoved(const held_part& part, char* to, std::int32_t* words) {
 int hold_range(int which, sentence_number first, sentence_number last) {
   pass_over_sentences(which, static_cast<sentence_number>(first - 1));
   held_part& part = held_parts[which];
-  part = held_part{held_bytes, 0,     0,
-                   which,      first, range_has_moves(which, first, last)};
+  part = held_part{held_bytes, 0, which, first,
+                   range_has_moves(which, first, last)};
   while (listing[which].read_cursor < last) {
     int paragraph = read_range_sentence(which, first);
     const std::size_t length = std::strlen(sentence_buffer);
-    const std::int32_t words = count_words(sentence_buffer);
+    std::int32_t words = 0;
+    if (held_bytes + length + 2 > words_surely_within) {
+      if (held_bytes <= words_surely_within)
+        held_words = count_words(held_text, held_bytes);
+      words = count_words(sentence_buffer, length);
+    }
     if (held_bytes + length + 2 > max_marked_bytes ||
         held_words + words > max_marked_words) {
       show_held_part(held_parts[0], nullptr, 0, which == 1);
@@ -289,7 +280,6 @@ int hold_range(int which, sentence_number first, sentence_number last) {
     held_bytes += length + 2;
     held_words += words;
     part.length += length + 2;
-    part.words += words;
   }
   return 1;
 }
@@ -314,17 +304,17 @@ void print_marked_parts(sentence_number first1, sentence_number last1,
   const char* old_text = held_text + old_part.offset;
   const char* new_text = held_text + new_part.offset;
   std::size_t old_length = old_part.length, new_length = new_part.length;
-  std::int32_t old_words = old_part.words, new_words = new_part.words;
   if (old_part.moves || new_part.moves) {
-    old_length = copy_unmoved(old_part, aligned_text, &old_words);
-    new_length = copy_unmoved(new_part, aligned_text + old_length, &new_words);
+    old_length = copy_unmoved(old_part, aligned_text);
+    new_length = copy_unmoved(new_part, aligned_text + old_length);
     old_text = aligned_text;
     new_text = aligned_text + old_length;
   }
   word_marks marks;
   if (align_words(old_text, old_length, new_text, new_length, 1, &marks)) {
-    assert(marks.old_words == old_words);
-    assert(marks.new_words == new_words);
+    // The flags are laid out sentence by sentence, as the alignment counted.
+    assert(marks.old_words == count_words(old_text, old_length));
+    assert(marks.new_words == count_words(new_text, new_length));
     show_held_part(old_part, marks.old_deleted, mark_deleted, 1);
     emit_text("To\n");
     show_held_part(new_part, marks.new_inserted, mark_inserted, 1);
@@ -371,7 +361,7 @@ const match_sink held_matches = {hold_match, nullptr};
 void list_held_matches(const match_sink& listing) {
   comparison_finished = 1;
   moves_shown = find_moved_sentences(held_runs, held_run_count, fingerprints1,
-                                     fingerprints2);
+                                     fingerprints2) > 0;
   for (std::int32_t k = 0; k < held_run_count; ++k) {
     const match_run& run = held_runs[k];
     listing.report(listing.context, run.a, run.b, run.c, run.d);

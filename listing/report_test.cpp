@@ -1123,6 +1123,12 @@ TEST_F(ReportTest, EntriesBeyondTheBoundsAreShownUnmarked) {
   std::string half_limit;
   for (int i = 0; i < 17; ++i)
     half_limit += big.substr(0, 1998) + ".\n";
+  // 9000 words of one letter each, in sentences of 300: some 18 KB.
+  std::string a_words, b_words;
+  for (int i = 1; i <= 9000; ++i) {
+    a_words += i % 300 == 0 ? "a.\n" : "a ";
+    b_words += i % 300 == 0 ? "b.\n" : "b ";
+  }
   static const struct {
     const char* name;
     std::string f1, f2;
@@ -1130,6 +1136,7 @@ TEST_F(ReportTest, EntriesBeyondTheBoundsAreShownUnmarked) {
       {"f1's part alone past the bytes", half_limit + half_limit, "Other.\n"},
       {"f2's part brings it past the bytes", half_limit, half_limit + "y.\n"},
       {"past the words", words_from(0, 9000, 1), words_from(9000, 9000, 1)},
+      {"past the words, not the bytes", a_words, b_words},
       // The same words in reverse order: over a thousand edits of words
       // both parts have.
       {"past the edits", words_from(1, 900, 1), words_from(900, 900, -1)},
