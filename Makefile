@@ -87,8 +87,10 @@ fuzz:
 	fi
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DSANITIZE=ON -DKESTA_FUZZ=ON -DKESTA_TESTS=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target scanner_fuzzer comparison_fuzzer word_diff_fuzzer
-	mkdir -p $(FUZZ_BUILD)/corpus-scanner $(FUZZ_BUILD)/corpus-comparison $(FUZZ_BUILD)/corpus-word_diff
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target scanner_fuzzer comparison_fuzzer word_diff_fuzzer \
+	  office_fuzzer
+	mkdir -p $(FUZZ_BUILD)/corpus-scanner $(FUZZ_BUILD)/corpus-comparison $(FUZZ_BUILD)/corpus-word_diff \
+	  $(FUZZ_BUILD)/corpus-office
 	./$(FUZZ_BUILD)/scanner_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=20000 \
 	  -dict=fuzz/sentences.dict -artifact_prefix=$(FUZZ_BUILD)/ \
 	  $(FUZZ_BUILD)/corpus-scanner fuzz/corpus/scanner
@@ -98,3 +100,6 @@ fuzz:
 	./$(FUZZ_BUILD)/word_diff_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=3000 \
 	  -timeout=10 -dict=fuzz/sentences.dict -artifact_prefix=$(FUZZ_BUILD)/ \
 	  $(FUZZ_BUILD)/corpus-word_diff fuzz/corpus/word_diff
+	./$(FUZZ_BUILD)/office_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
+	  -timeout=10 -malloc_limit_mb=64 -dict=fuzz/office.dict -artifact_prefix=$(FUZZ_BUILD)/ \
+	  $(FUZZ_BUILD)/corpus-office fuzz/corpus/office
