@@ -117,8 +117,10 @@ struct separator_map {
   int single_spaced;
 };
 
-void map_separators(const unsigned char* text, std::size_t n,
-                    separator_map* map) {
+// Inlined: the unmarked layout, its hot caller, lost some 6% to the call
+// when the marked layout came to use it too.
+inline __attribute__((always_inline)) void map_separators(
+    const unsigned char* text, std::size_t n, separator_map* map) {
   separator_scan scan;
   std::uint64_t carry = 1;     // a separator before the first byte is no join
   std::uint64_t adjacent = 0;  // separators right after a separator
