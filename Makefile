@@ -8,15 +8,39 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test test-plain test-no-simd test-sanitize install uninstall deb clean fuzz bench format
+.PHONY: all libraries build run test test-plain test-no-simd test-sanitize install uninstall deb clean fuzz bench format
 
 all: build
+
+# What the build needs from Debian besides cmake, g++ and make: the XML
+# parser and the zip reader that .docx and .odt documents are read with, and
+# pkg-config, which finds them. Run as root, the build installs those that
+# are missing; anyone else is told the one line to run. Silent when all are
+# there.
+EXPAT_HEADER ?= /usr/include/expat.h
+MINIZIP_HEADER ?= /usr/include/minizip/unzip.h
+libraries:
+	@missing=""; \
+	command -v pkg-config >/dev/null 2>&1 || missing="$$missing pkg-config"; \
+	[ -f $(EXPAT_HEADER) ] || missing="$$missing libexpat1-dev"; \
+	[ -f $(MINIZIP_HEADER) ] || missing="$$missing libminizip-dev"; \
+	[ -z "$$missing" ] && exit 0; \
+	if [ "$$(id -u)" != 0 ] || ! command -v apt-get >/dev/null 2>&1; then \
+	  echo "kesta's build needs$$missing; as root, run:"; \
+	  echo "    apt-get install$$missing"; \
+	  exit 1; \
+	fi; \
+	echo "installing$$missing"; \
+	export DEBIAN_FRONTEND=noninteractive; \
+	{ apt-get install -y -qq --no-install-recommends $$missing </dev/null || \
+	  { apt-get update -qq </dev/null && \
+	    apt-get install -y -qq --no-install-recommends $$missing </dev/null; }; } >/dev/null
 
 # The program alone: neither it nor `make run`, `make install` or `make deb`
 # needs GoogleTest. What CMake and the compiler say is kept in a log and
 # shown whole only when something fails; a first build ends in one line, an
 # up-to-date one says nothing.
-build:
+build: libraries
 	@log=$(BUILD)/build.log; mkdir -p $(BUILD); \
 	{ test -f $(BUILD)/CMakeCache.txt || \
 	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo; } >$$log 2>&1 && \
@@ -28,24 +52,24 @@ run: build
 
 test: test-plain test-no-simd test-sanitize
 
-test-plain:
+test-plain: libraries
 	cmake -S . -B $(BUILD) -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DKESTA_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The portable paths, which the plain build on x86-64 never compiles.
-test-no-simd:
+test-no-simd: libraries
 	cmake -S . -B $(NO_SIMD_BUILD) -DKESTA_SIMD=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DKESTA_TESTS=ON
 	cmake --build $(NO_SIMD_BUILD) -j $(JOBS)
 	ctest --test-dir $(NO_SIMD_BUILD) --output-on-failure -j $(JOBS)
 
-test-sanitize:
+test-sanitize: libraries
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DKESTA_TESTS=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 # Times kesta against GNU diff on generated and licence documents.
-bench:
+bench: libraries
 	bench/bench.sh $(BENCH_ARGS)
 
 install: build
@@ -77,7 +101,7 @@ clean:
 # with the program's assertions left on.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-fuzz:
+fuzz: libraries
 	@if ! command -v clang++ >/dev/null 2>&1 || \
 	    ! ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then \
 	  echo "installing clang and libclang-rt-14-dev"; \

@@ -8,6 +8,8 @@ set(FUZZ_TARGETS scanner comparison word_diff office)
 # The comparison target runs the whole program in-process, its ends caught
 # here and its match runs recorded by a sink of its own.
 set(comparison_FUZZ_LINK -Wl,--wrap=exit)
+# The office target packs fuzzed parts into archives with the tests' writer.
+set(office_FUZZ_LINK test_zip)
 
 foreach(name IN LISTS FUZZ_TARGETS)
   if(KESTA_BUILD_TESTS)

@@ -3,6 +3,7 @@
 // no part is held whole and no tree is built.
 #include "reading/office_document.h"
 
+#include <dlfcn.h>
 #include <expat.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,85 @@
 #include <cstring>
 
 namespace {
+
+// ---------------------------------------------------------------------------
+// The two libraries, loaded when the first archive is read rather than at
+// start: most runs compare plain text, and three more shared libraries
+// mapped and relocated at every start cost a run on two short documents a
+// sixth more instructions. They stay shared, so they get their security
+// fixes as any other; the package depends on them. A build that links them
+// in (KESTA_OFFICE_LINKED, the fully static program) takes their functions
+// as they are.
+
+// clang-format off
+#define EXPAT_FUNCTIONS(F) \
+  F(XML_GetBuffer) \
+  F(XML_GetErrorCode) \
+  F(XML_ParseBuffer) \
+  F(XML_ParserCreate_MM) \
+  F(XML_ParserFree) \
+  F(XML_SetCharacterDataHandler) \
+  F(XML_SetElementHandler) \
+  F(XML_SetEntityDeclHandler) \
+  F(XML_SetParamEntityParsing) \
+  F(XML_SetStartDoctypeDeclHandler) \
+  F(XML_SetUserData) \
+  F(XML_StopParser)
+#define MINIZIP_FUNCTIONS(F) \
+  F(unzClose) \
+  F(unzCloseCurrentFile) \
+  F(unzGetCurrentFileInfo64) \
+  F(unzGetFilePos64) \
+  F(unzGetGlobalInfo64) \
+  F(unzGoToFilePos64) \
+  F(unzGoToFirstFile) \
+  F(unzGoToNextFile) \
+  F(unzOpen2_64) \
+  F(unzOpenCurrentFile) \
+  F(unzReadCurrentFile)
+// clang-format on
+
+struct office_library {
+#define DECLARE_FUNCTION(name) decltype(&::name) name;
+  EXPAT_FUNCTIONS(DECLARE_FUNCTION)
+  MINIZIP_FUNCTIONS(DECLARE_FUNCTION)
+#undef DECLARE_FUNCTION
+};
+
+office_library library;
+
+// 1 when every function is there, loading the libraries the first time.
+int load_office_library() {
+  static int loaded = -1;  // -1: not tried yet
+  if (loaded >= 0)
+    return loaded;
+#if defined(KESTA_OFFICE_LINKED)
+#define TAKE_FUNCTION(name) library.name = &::name;
+  EXPAT_FUNCTIONS(TAKE_FUNCTION)
+  MINIZIP_FUNCTIONS(TAKE_FUNCTION)
+#undef TAKE_FUNCTION
+  loaded = 1;
+#else
+  // By the names the packages install for programs (libexpat1,
+  // libminizip1); minizip brings zlib in itself.
+  void* expat = dlopen("libexpat.so.1", RTLD_NOW | RTLD_LOCAL);
+  void* minizip = dlopen("libminizip.so.1", RTLD_NOW | RTLD_LOCAL);
+  loaded = expat != nullptr && minizip != nullptr;
+#define FIND_FUNCTION(handle, name)                                           \
+  if (loaded) {                                                               \
+    library.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
+    loaded = library.name != nullptr;                                         \
+  }
+#define FIND_IN_EXPAT(name) FIND_FUNCTION(expat, name)
+#define FIND_IN_MINIZIP(name) FIND_FUNCTION(minizip, name)
+  EXPAT_FUNCTIONS(FIND_IN_EXPAT)
+  MINIZIP_FUNCTIONS(FIND_IN_MINIZIP)
+#undef FIND_IN_MINIZIP
+#undef FIND_IN_EXPAT
+#undef FIND_FUNCTION
+#endif
+  return loaded;
+}
 
 // ---------------------------------------------------------------------------
 // The archive, read from the descriptor with pread: minizip's file functions
@@ -618,7 +698,7 @@ struct reader {
 void stop(reader* r, office_reading why) {
   if (r->failure == office_reading::text)
     r->failure = why;
-  XML_StopParser(r->parser, XML_FALSE);
+  library.XML_StopParser(r->parser, XML_FALSE);
 }
 
 void flush(reader* r) {
@@ -1130,14 +1210,14 @@ office_reading memory_failure() {
 office_reading parse_part(unzFile zip, unz64_file_pos where, reader* r,
                           part_kind part) {
   unz_file_info64 info;
-  if (unzGoToFilePos64(zip, &where) != UNZ_OK ||
-      unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) !=
-          UNZ_OK) {
+  if (library.unzGoToFilePos64(zip, &where) != UNZ_OK ||
+      library.unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0,
+                                      nullptr, 0) != UNZ_OK) {
     return office_reading::damaged;
   }
   if (info.flag & 1)
     return office_reading::old_or_protected;
-  if (unzOpenCurrentFile(zip) != UNZ_OK)
+  if (library.unzOpenCurrentFile(zip) != UNZ_OK)
     return office_reading::damaged;
 
   r->part = part;
@@ -1156,25 +1236,25 @@ office_reading parse_part(unzFile zip, unz64_file_pos where, reader* r,
   parser_memory_refused = 0;
   reset_scope(&r->scope);
   XML_Parser parser =
-      XML_ParserCreate_MM(nullptr, &parser_memory_suite, nullptr);
+      library.XML_ParserCreate_MM(nullptr, &parser_memory_suite, nullptr);
   if (parser == nullptr) {
     result = memory_failure();
   } else {
     r->parser = parser;
-    XML_SetUserData(parser, r);
-    XML_SetElementHandler(parser, start_element, end_element);
-    XML_SetCharacterDataHandler(parser, characters);
-    XML_SetStartDoctypeDeclHandler(parser, refuse_doctype);
-    XML_SetEntityDeclHandler(parser, refuse_entity);
-    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    library.XML_SetUserData(parser, r);
+    library.XML_SetElementHandler(parser, start_element, end_element);
+    library.XML_SetCharacterDataHandler(parser, characters);
+    library.XML_SetStartDoctypeDeclHandler(parser, refuse_doctype);
+    library.XML_SetEntityDeclHandler(parser, refuse_entity);
+    library.XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
     std::int64_t inflated = 0;  // counted here: the header's sizes may lie
     for (;;) {
-      void* buffer = XML_GetBuffer(parser, part_chunk);
+      void* buffer = library.XML_GetBuffer(parser, part_chunk);
       if (buffer == nullptr) {
         result = memory_failure();
         break;
       }
-      int n = unzReadCurrentFile(zip, buffer, part_chunk);
+      int n = library.unzReadCurrentFile(zip, buffer, part_chunk);
       if (n < 0) {
         result = office_reading::damaged;
         break;
@@ -1184,10 +1264,10 @@ office_reading parse_part(unzFile zip, unz64_file_pos where, reader* r,
         result = office_reading::damaged;
         break;
       }
-      if (XML_ParseBuffer(parser, n, n == 0) != XML_STATUS_OK) {
+      if (library.XML_ParseBuffer(parser, n, n == 0) != XML_STATUS_OK) {
         if (r->failure != office_reading::text) {
           result = r->failure;
-        } else if (XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY) {
+        } else if (library.XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY) {
           result = memory_failure();
         } else {
           result = office_reading::damaged;
@@ -1203,12 +1283,13 @@ office_reading parse_part(unzFile zip, unz64_file_pos where, reader* r,
         static_cast<ZPOS64_T>(inflated) != info.uncompressed_size) {
       result = office_reading::damaged;
     }
-    XML_ParserFree(parser);
+    library.XML_ParserFree(parser);
     r->parser = nullptr;
     assert(parser_memory == 0);
   }
   // Checks the entry's CRC-32, once it has been read to its end.
-  if (unzCloseCurrentFile(zip) != UNZ_OK && result == office_reading::text) {
+  if (library.unzCloseCurrentFile(zip) != UNZ_OK &&
+      result == office_reading::text) {
     result = office_reading::damaged;
   }
   return result;
@@ -1221,18 +1302,18 @@ int holds_odt_type(unzFile zip, unz64_file_pos where) {
       "application/vnd.oasis.opendocument.text",
       "application/vnd.oasis.opendocument.text-template"};
   unz_file_info64 info;
-  if (unzGoToFilePos64(zip, &where) != UNZ_OK ||
-      unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) !=
-          UNZ_OK) {
+  if (library.unzGoToFilePos64(zip, &where) != UNZ_OK ||
+      library.unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0,
+                                      nullptr, 0) != UNZ_OK) {
     return -1;
   }
   if (info.flag & 1)
     return 0;
-  if (unzOpenCurrentFile(zip) != UNZ_OK)
+  if (library.unzOpenCurrentFile(zip) != UNZ_OK)
     return -1;
   char bytes[64];
-  int n = unzReadCurrentFile(zip, bytes, sizeof bytes);
-  int closed = unzCloseCurrentFile(zip);
+  int n = library.unzReadCurrentFile(zip, bytes, sizeof bytes);
+  int closed = library.unzCloseCurrentFile(zip);
   if (n < 0 || (closed != UNZ_OK && closed != UNZ_PARAMERROR))
     return -1;
   for (const char* type : types) {
@@ -1269,19 +1350,19 @@ office_reading find_entries(unzFile zip, const office_limits& limits,
       "mimetype",          "word/document.xml",     "word/footnotes.xml",
       "word/endnotes.xml", "META-INF/manifest.xml", "content.xml"};
   unz_global_info64 global;
-  if (unzGetGlobalInfo64(zip, &global) != UNZ_OK ||
+  if (library.unzGetGlobalInfo64(zip, &global) != UNZ_OK ||
       global.number_entry > static_cast<ZPOS64_T>(limits.entries)) {
     return office_reading::damaged;
   }
   std::int64_t count = 0;
-  int status = unzGoToFirstFile(zip);
+  int status = library.unzGoToFirstFile(zip);
   while (status == UNZ_OK) {
     if (++count > limits.entries)
       return office_reading::damaged;
     unz_file_info64 info;
     char name[32];
-    if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0,
-                                nullptr, 0) != UNZ_OK) {
+    if (library.unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr,
+                                        0, nullptr, 0) != UNZ_OK) {
       return office_reading::damaged;
     }
     int known = -1;
@@ -1293,7 +1374,7 @@ office_reading find_entries(unzFile zip, const office_limits& limits,
     }
     unz64_file_pos where;
     if ((count == 1 || (known >= 0 && !entries->found[known])) &&
-        unzGetFilePos64(zip, &where) != UNZ_OK) {
+        library.unzGetFilePos64(zip, &where) != UNZ_OK) {
       return office_reading::damaged;
     }
     if (count == 1) {
@@ -1304,7 +1385,7 @@ office_reading find_entries(unzFile zip, const office_limits& limits,
       entries->where[known] = where;
       entries->found[known] = 1;
     }
-    status = unzGoToNextFile(zip);
+    status = library.unzGoToNextFile(zip);
   }
   return status == UNZ_END_OF_LIST_OF_FILE ? office_reading::text
                                            : office_reading::damaged;
@@ -1415,6 +1496,8 @@ document_start classify_document_start(const unsigned char* bytes,
 office_reading read_office_text(int fd, text_sink sink,
                                 const office_limits& limits) {
   assert(limits.depth <= max_depth);
+  if (!load_office_library())
+    return office_reading::no_library;
   struct stat status;
   if (fstat(fd, &status) != 0)
     return office_reading::read_failed;
@@ -1422,12 +1505,12 @@ office_reading read_office_text(int fd, text_sink sink,
   zlib_filefunc64_def functions = {open_archive,  read_archive, write_archive,
                                    tell_archive,  seek_archive, close_archive,
                                    archive_error, nullptr};
-  unzFile zip = unzOpen2_64(&file, &functions);
+  unzFile zip = library.unzOpen2_64(&file, &functions);
   office_reading result = office_reading::damaged;
   if (zip != nullptr) {
     if (end_record_complete(&file))
       result = read_archive(zip, limits, sink);
-    unzClose(zip);
+    library.unzClose(zip);
   }
   // Whatever minizip made of a short read, the file system failed first.
   if (file.failed)
@@ -1449,6 +1532,10 @@ std::string office_reading_message(office_reading reading, const char* name) {
     return "Error - file " + std::string(name) + " couldn't be read";
   case office_reading::no_memory:
     return "Error - not enough memory to process these files";
+  case office_reading::no_library:
+    return "Error - file " + std::string(name) +
+           " is a .docx or .odt document, which needs libexpat1 and "
+           "libminizip1 installed";
   }
   return std::string();
 }

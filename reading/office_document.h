@@ -42,6 +42,7 @@ enum class office_reading {
   old_or_protected,  // encrypted entries, or an encrypted .odt
   read_failed,       // the file system reported an error reading the file
   no_memory,         // an allocation failed
+  no_library,        // the XML parser or the zip reader isn't installed
 };
 
 // The bounds a document must keep; the reading is `damaged` past any of them.
@@ -80,7 +81,9 @@ office_reading read_office_text(int fd, text_sink sink,
 // The message that ends the run for `reading` of the document `name`:
 // "Error - file %s is a damaged document", "Error - file %s is an old or
 // protected document; save it as .docx, .odt or text", "Error - file %s
-// couldn't be read" or "Error - not enough memory to process these files".
+// couldn't be read", "Error - not enough memory to process these files" or,
+// where the libraries are missing, "Error - file %s is a .docx or .odt
+// document, which needs libexpat1 and libminizip1 installed".
 // Empty for `text` and `not_document`, which end nothing.
 std::string office_reading_message(office_reading reading, const char* name);
 

@@ -32,6 +32,8 @@ const char* name_of(office_reading reading) {
     return "read_failed";
   case office_reading::no_memory:
     return "no_memory";
+  case office_reading::no_library:
+    return "no_library";
   }
   return "?";
 }
