@@ -472,9 +472,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::size_t length1 = (data[1] | data[2] << 8) % (rest + 1);
   // An old binary document ends the run by its design, and archives are the
   // office fuzzer's.
-  for (std::size_t start : {std::size_t{0}, length1}) {
-    text_form form = classify_text_form(data + 3 + start,
-                                        start == 0 ? length1 : rest - length1);
+  const struct {
+    const std::uint8_t* start;
+    std::size_t length;
+  } parts[] = {{data + 3, length1}, {data + 3 + length1, rest - length1}};
+  for (const auto& part : parts) {
+    text_form form = classify_text_form(part.start, part.length);
     if (form == text_form::old_binary || form == text_form::archive)
       return 0;
   }
