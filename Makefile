@@ -87,11 +87,14 @@ fuzz:
 	fi
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DSANITIZE=ON -DKESTA_FUZZ=ON -DKESTA_TESTS=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target scanner_fuzzer comparison_fuzzer
-	mkdir -p $(FUZZ_BUILD)/corpus-scanner $(FUZZ_BUILD)/corpus-comparison
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target scanner_fuzzer comparison_fuzzer word_diff_fuzzer
+	mkdir -p $(FUZZ_BUILD)/corpus-scanner $(FUZZ_BUILD)/corpus-comparison $(FUZZ_BUILD)/corpus-word_diff
 	./$(FUZZ_BUILD)/scanner_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=20000 \
 	  -dict=fuzz/sentences.dict -artifact_prefix=$(FUZZ_BUILD)/ \
 	  $(FUZZ_BUILD)/corpus-scanner fuzz/corpus/scanner
 	./$(FUZZ_BUILD)/comparison_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
 	  -timeout=10 -dict=fuzz/sentences.dict -artifact_prefix=$(FUZZ_BUILD)/ \
 	  $(FUZZ_BUILD)/corpus-comparison fuzz/corpus/comparison
+	./$(FUZZ_BUILD)/word_diff_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=3000 \
+	  -timeout=10 -dict=fuzz/sentences.dict -artifact_prefix=$(FUZZ_BUILD)/ \
+	  $(FUZZ_BUILD)/corpus-word_diff fuzz/corpus/word_diff

@@ -153,9 +153,9 @@ def main():
     print("\n".join(machine_lines()))
     print("rounds: %d, kesta and diff interleaved; ratio = median of the "
           "rounds' kesta/diff wall times" % args.rounds)
-    header = ("%-16s %11s %9s %-7s %8s %8s %6s %6s %10s %10s %7s %7s %7s %s" %
+    header = ("%-16s %11s %9s %-7s %8s %8s %6s %6s %10s %7s %7s %7s %s" %
               ("pair", "sentences", "bytes", "diff", "kesta ms", "diff ms",
-               "ratio", "RSS KB", "steps", "searched", "Ir/step",
+               "ratio", "RSS KB", "searched", "Ir/step",
                "Ir/B rd", "Ir/B ls", "target"))
     if other:
         header += "   other  kesta/other"
@@ -213,16 +213,15 @@ def main():
                 koratios.append(t[0] / t[2])
         rss = peak_memory_kb(kesta, f1, f2, work)
 
-        steps = searched = "-"
+        searched = "-"
         sentences = "%d/%d" % (lines1, lines2)
         made = None
         if counting:
             cerr = os.path.join(work, "count.err")
             spawn([counting, f1, f2], os.path.join(work, "count.listing"), cerr)
             counts = read_counts(cerr)
-            if "steps" in counts:
-                steps = str(counts["steps"][0])
-                made = counts["steps"][1]
+            if "searched" in counts:
+                made = counts["searched"][0]
                 searched = str(made)
             if "sentences" in counts:
                 n = counts["sentences"]
@@ -249,12 +248,12 @@ def main():
         met = ratio <= MOST_PER_PAIR and rss <= 4096
         rows += 1
         rows_met += met
-        line = ("%-16s %11s %9d %-7s %8.2f %8.2f %6.2f %6d %10s %10s %7s %7s "
+        line = ("%-16s %11s %9d %-7s %8.2f %8.2f %6.2f %6d %10s %7s %7s "
                 "%7s %-6s" % (name, sentences,
                               os.path.getsize(f1) + os.path.getsize(f2),
                               mode, statistics.median(ktimes) * 1000,
                               statistics.median(dtimes) * 1000, ratio,
-                              rss, steps, searched, per_step, per_read,
+                              rss, searched, per_step, per_read,
                               per_list, "met" if met else "MISSED"))
         if other:
             line += " %6.2f %12.3f" % (statistics.median(oratios),
@@ -267,8 +266,8 @@ def main():
               "pairs; median ratio %.2f (target at most %.2f): %s"
               % (MOST_PER_PAIR, rows_met, rows, median, MOST_MEDIAN,
                  "met" if median <= MOST_MEDIAN else "MISSED"))
-    print("steps: search steps counted for the interrupt poll; searched: "
-          "steps the search made.\nIr/step: instructions of find_middle_snake "
+    print("searched: steps the search made.\nIr/step: instructions of "
+          "find_middle_snake "
           "per step searched; Ir/B rd, Ir/B ls: instructions\nof the reading "
           "pass and of the listing pass per input byte (callgrind).")
     for f in failures:

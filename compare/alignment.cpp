@@ -6,8 +6,6 @@
 #include <cstdint>
 
 #include "compare/middle_snake.h"
-#include "compare/poll_schedule.h"
-#include "listing/report.h"
 
 namespace {
 
@@ -91,7 +89,7 @@ int region_shares_fingerprint(sentence_number a, sentence_number b,
 }  // namespace
 
 void align_region(sentence_number a, sentence_number b, sentence_number c,
-                  sentence_number d) {
+                  sentence_number d, const match_sink& sink) {
   // The part after the middle snake is taken by the loop, not by a nested
   // call: only the parts before a snake nest, so two long documents that
   // share nothing still fit the stack. Nothing is reported after the part
@@ -101,23 +99,21 @@ void align_region(sentence_number a, sentence_number b, sentence_number c,
       return;
     // A region whose two sides share no fingerprint holds no snake, so its
     // searches, and those of all its parts, find no match run whatever they
-    // do: only their steps are counted, so that the polls come as often as
-    // the searches would have made them.
+    // do: they are left out.
     if (c > a && d > b && (c - a) + (d - b) >= least_region_to_test &&
         !region_shares_fingerprint(a, b, c, d)) {
-      count_unmatched_alignment_steps(c - a, d - b);
       return;
     }
     sentence_number x_start, y_start, x_end, y_end;
     const std::int16_t level =
         find_middle_snake(a, b, c, d, &x_start, &y_start, &x_end, &y_end);
     if (level > 1)
-      align_region(a, b, x_start, y_start);
+      align_region(a, b, x_start, y_start, sink);
     const int length = x_end - x_start;
     if (length >= 2 ||
         (length == 1 && fingerprints1[x_end] == fingerprints2[y_end])) {
-      report_match(static_cast<sentence_number>(x_start + 1),
-                   static_cast<sentence_number>(y_start + 1), x_end, y_end);
+      sink.report(sink.context, static_cast<sentence_number>(x_start + 1),
+                  static_cast<sentence_number>(y_start + 1), x_end, y_end);
     }
     // A region met in edit level 0 or 1 is not divided: what lies beside
     // its middle snake stays unmatched.

@@ -1,6 +1,6 @@
 // compare/alignment_test.cpp - the recursive alignment: the match runs it
-// hands to report_match on worked regions, their order and soundness on
-// random documents, and a long alignment that finds nothing.
+// hands to its sink on worked regions, their order and soundness on random
+// documents, and a long alignment that finds nothing.
 #include "compare/alignment.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +9,23 @@
 #include <string>
 #include <vector>
 
-#include "compare/match_recorder.h"
+#include "compare/match_run.h"
 #include "compare/middle_snake.h"
 #include "compare/test_documents.h"
-#include "screen/console/console_fake.h"
 
 namespace {
+
+// The runs that align_region hands over, in the order they come.
+std::vector<match_run> aligned_runs(sentence_number a, sentence_number b,
+                                    sentence_number c, sentence_number d) {
+  std::vector<match_run> runs;
+  auto record = [](void* context, sentence_number ra, sentence_number rb,
+                   sentence_number rc, sentence_number rd) {
+    static_cast<std::vector<match_run>*>(context)->push_back({ra, rb, rc, rd});
+  };
+  align_region(a, b, c, d, match_sink{record, &runs});
+  return runs;
+}
 
 std::string describe(const std::vector<match_run>& runs) {
   std::string text;
@@ -65,18 +76,16 @@ TEST(AlignmentTest, ReportsTheRunsOfWorkedRegions) {
                  std::to_string(c.a) + ", " + std::to_string(c.b) + ", " +
                  std::to_string(c.c) + ", " + std::to_string(c.d) + ")");
     test_documents documents(c.f1, c.f2);
-    clear_recorded_matches();
-    align_region(c.a, c.b, c.c, c.d);
-    EXPECT_EQ(describe(c.runs), describe(recorded_matches()));
+    EXPECT_EQ(describe(c.runs), describe(aligned_runs(c.a, c.b, c.c, c.d)));
   }
 }
 
-// Checks every run received since the last clear against the region
-// (a, b, c, d): non-empty, inside it, pairing equal sentences, and each
-// after the previous one in both files.
-void expect_sound_runs(int a, int b, int c, int d) {
+// Checks the runs of the region (a, b, c, d): non-empty, inside it, pairing
+// equal sentences, and each after the previous one in both files.
+void expect_sound_runs(const std::vector<match_run>& runs, int a, int b, int c,
+                       int d) {
   int last_x = a, last_y = b;
-  for (const match_run& r : recorded_matches()) {
+  for (const match_run& r : runs) {
     SCOPED_TRACE("run" + describe({r}));
     ASSERT_LE(r.a, r.c);
     ASSERT_EQ(r.c - r.a, r.d - r.b);
@@ -117,10 +126,13 @@ TEST(AlignmentTest, RunsAreInsideRegionEqualAndInFileOrder) {
            fingerprints1[n1 - t] == fingerprints2[n2 - t]) {
       ++t;
     }
-    clear_recorded_matches();
-    align_region(s - 1, s - 1, n1 - t, n2 - t);
-    expect_sound_runs(s - 1, s - 1, n1 - t, n2 - t);
-    runs_seen += static_cast<int>(recorded_matches().size());
+    const std::vector<match_run> trimmed =
+        aligned_runs(static_cast<sentence_number>(s - 1),
+                     static_cast<sentence_number>(s - 1),
+                     static_cast<sentence_number>(n1 - t),
+                     static_cast<sentence_number>(n2 - t));
+    expect_sound_runs(trimmed, s - 1, s - 1, n1 - t, n2 - t);
+    runs_seen += static_cast<int>(trimmed.size());
 
     int a = static_cast<int>(random() % (n1 + 1));
     int c = a + static_cast<int>(random() % (n1 - a + 1));
@@ -128,12 +140,11 @@ TEST(AlignmentTest, RunsAreInsideRegionEqualAndInFileOrder) {
     int d = b + static_cast<int>(random() % (n2 - b + 1));
     SCOPED_TRACE("region (" + std::to_string(a) + ", " + std::to_string(b) +
                  ", " + std::to_string(c) + ", " + std::to_string(d) + ")");
-    clear_recorded_matches();
-    align_region(
+    const std::vector<match_run> runs = aligned_runs(
         static_cast<sentence_number>(a), static_cast<sentence_number>(b),
         static_cast<sentence_number>(c), static_cast<sentence_number>(d));
-    expect_sound_runs(a, b, c, d);
-    runs_seen += static_cast<int>(recorded_matches().size());
+    expect_sound_runs(runs, a, b, c, d);
+    runs_seen += static_cast<int>(runs.size());
     if (HasFatalFailure())
       return;
   }
@@ -142,21 +153,15 @@ TEST(AlignmentTest, RunsAreInsideRegionEqualAndInFileOrder) {
 }
 
 TEST(AlignmentTest, LongDocumentsSharingNothingFinish) {
-  // No snake anywhere: the search meets in level 16000 on diagonal -16000,
-  // with the empty snake at (16000, 0), after 16000 * 16001 / 2 + 1 steps;
-  // the two parts have an empty side each and are halved without a search.
+  // No snake anywhere, so no run, and no search either: the region shares
+  // no fingerprint.
   std::vector<fingerprint> f1, f2;
   for (fingerprint i = 1; i <= 16000; ++i) {
     f1.push_back(i);
     f2.push_back(100000 + i);
   }
   test_documents documents(f1, f2);
-  reset_search_poll_counter();
-  fake_console_reset();
-  clear_recorded_matches();
-  align_region(0, 0, 16000, 16000);
-  EXPECT_TRUE(recorded_matches().empty());
-  EXPECT_EQ((16000 * 16001 / 2 + 1) / 10002, fake_console_polls());
+  EXPECT_EQ(" none", describe(aligned_runs(0, 0, 16000, 16000)));
 }
 
 // The alignment with every region searched, as align_region did before it
@@ -185,8 +190,7 @@ void align_by_searching(sentence_number a, sentence_number b, sentence_number c,
 
 // Documents in which most sentences occur once, so that long stretches share
 // nothing, with a few sentences in common here and there: leaving out the
-// regions that share nothing must change neither the runs nor the polls,
-// nor where the poll counter stands afterwards.
+// regions that share nothing must not change the runs.
 TEST(AlignmentTest, LeavesOutOnlySearchesThatCouldFindNothing) {
   std::mt19937 random(64);
   for (int trial = 0; trial < 60; ++trial) {
@@ -206,31 +210,9 @@ TEST(AlignmentTest, LeavesOutOnlySearchesThatCouldFindNothing) {
     SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << size1
                                     << " x " << size2 << ", share " << share);
     test_documents documents(f1, f2);
-    const int before = static_cast<int>(random() % 10002);
-
-    std::vector<match_run> found[2];
-    int polls[2], left[2];
-    for (int way = 0; way < 2; ++way) {
-      reset_search_poll_counter();
-      fake_console_reset();
-      // Starting anywhere between two polls.
-      for (int i = 0; i < before; ++i)
-        take_one_search_step();
-      documents.install();
-      fake_console_reset();
-      clear_recorded_matches();
-      if (way == 0) {
-        align_region(0, 0, n1, n2);
-        found[0] = recorded_matches();
-      } else {
-        align_by_searching(0, 0, n1, n2, &found[1]);
-      }
-      polls[way] = fake_console_polls();
-      left[way] = steps_to_next_poll();
-    }
-    EXPECT_EQ(describe(found[1]), describe(found[0]));
-    EXPECT_EQ(polls[1], polls[0]);
-    EXPECT_EQ(left[1], left[0]);
+    std::vector<match_run> searched;
+    align_by_searching(0, 0, n1, n2, &searched);
+    EXPECT_EQ(describe(searched), describe(aligned_runs(0, 0, n1, n2)));
   }
 }
 

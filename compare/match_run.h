@@ -1,5 +1,5 @@
 // compare/match_run.h - a match run held as a value, for the code that
-// collects the runs handed to report_match: the engine's recorder, the
+// collects the runs handed to a match sink: the engine's tests, the
 // listing's tests and the comparison fuzzer.
 #ifndef COMPARE_MATCH_RUN_H_
 #define COMPARE_MATCH_RUN_H_

@@ -9,9 +9,11 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 #include "bench/step_counts.h"
+#include "run/fatal_error.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -28,6 +30,12 @@ using index = std::ptrdiff_t;
 constexpr index empty_range_high = -32768;
 
 enum meeting { no_meeting, forward_meeting, reverse_meeting };
+
+// The vectors of every search, and where their allocations start: the bases
+// point into the middle, which leak checkers take for a possible loss.
+diagonal_vectors vectors;
+diagonal_value* forward_allocation;
+diagonal_value* reverse_allocation;
 
 // A search: its region, its vectors, how far its two halves have got and
 // its last step. Every part of the search goes by these names. Positions
@@ -221,7 +229,6 @@ int four_at_once_pays(const search_frame& s) {
 // edge tests come in the order that decides which neighbour a step on two
 // edges at once enters from.
 meeting take_step(search_frame& s, index e, index k) {
-  search_polls.count_one();
   s.k = k;
   if (k >= -s.n && k <= s.m) {
     index x;
@@ -300,10 +307,8 @@ inline position* positions(diagonal_value* element) {
 // The steps on diagonals s.k + 2, s.k + 4, ... below `end`, none of them an
 // edge: the search's short path, where nearly all of its time goes. What
 // the steps make and test is fixed for the stretch by the form; the
-// sentinels end the snakes. The steps are counted on search_polls once
-// they are made: `end` leaves no more than the units up to the next poll.
-// On return s.k, s.entry and s.x describe the meeting step or the last
-// step made.
+// sentinels end the snakes. On return s.k, s.entry and s.x describe the
+// meeting step or the last step made.
 template <int form>
 meeting take_inner_steps(search_frame& s, index end) {
   constexpr int way = form & four_at_once;
@@ -347,7 +352,6 @@ meeting take_inner_steps(search_frame& s, index end) {
   }
   const index made =
       (fk - positions(s.forward + first)) / 2 + (met != no_meeting);
-  search_polls.count(made);
   s.k = first + 2 * (made - 1);
   s.x = x;
   s.entry = entry;
@@ -391,9 +395,7 @@ meeting take_steps_between_edges(search_frame& s, index end) {
                          s.forward_low - s.delta, s.forward_high - s.delta + 1};
   while (s.k + 2 < end) {
     const index next = s.k + 2;
-    index part_end = next + 2 * index{search_polls.units_to_poll()};
-    if (end < part_end)
-      part_end = end;
+    index part_end = end;
     for (index turn : turns) {
       if (turn > next && turn < part_end)
         part_end = turn;
@@ -422,6 +424,24 @@ meeting take_steps_between_edges(search_frame& s, index end) {
 
 }  // namespace
 
+diagonal_vectors allocate_diagonal_vectors(sentence_number n1,
+                                           sentence_number n2) {
+  std::free(forward_allocation);
+  std::free(reverse_allocation);
+  // Both vectors span diagonals -(n1 + 1) to n2 + 1 around their base.
+  const std::size_t elements = static_cast<std::size_t>(n1) + n2 + 3;
+  forward_allocation = static_cast<diagonal_value*>(
+      std::malloc(elements * sizeof(diagonal_value)));
+  reverse_allocation = static_cast<diagonal_value*>(
+      std::malloc(elements * sizeof(diagonal_value)));
+  if (forward_allocation == nullptr || reverse_allocation == nullptr) {
+    fatal_error("Error - not enough memory to process these files", false);
+  }
+  vectors.forward = forward_allocation + n1 + 1;
+  vectors.reverse = reverse_allocation + n1 + 1;
+  return vectors;
+}
+
 void follow_snakes(snake_following way) {
   chosen_following = way;
 }
@@ -446,8 +466,8 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
                  n,
                  m,
                  m - n,
-                 forward_diagonal,
-                 reverse_diagonal,
+                 vectors.forward,
+                 vectors.reverse,
                  padded1,
                  padded2,
                  a - copy_origin,

@@ -4,15 +4,32 @@
 
 #include <cstdint>
 
-#include "compare/poll_schedule.h"  // the search counts its steps there
 #include "run/run_state.h"
+
+// One element of a diagonal vector.
+using diagonal_value = std::int32_t;
+
+// The search's two diagonal vectors, at their base positions: diagonals
+// -(n1 + 1) to n2 + 1 are valid indexes.
+struct diagonal_vectors {
+  diagonal_value* forward;  // F: the furthest x of the forward search
+  diagonal_value* reverse;  // R: the lowest x of the reverse search
+};
+
+// Allocates the diagonal vectors for documents of n1 and n2 sentences,
+// n1 + n2 + 3 elements each, uninitialised, for every search of the run,
+// and returns them. They are kept until exit; a second call (the tests and
+// the fuzzer compare many documents) gives the first one's back. When the
+// memory isn't there, the run ends with "Error - not enough memory to
+// process these files".
+diagonal_vectors allocate_diagonal_vectors(sentence_number n1,
+                                           sentence_number n2);
 
 // Searches the region of sentences a + 1..c of f1 against b + 1..d of f2
 // (a <= c, b <= d) from both ends at once, and stores the snake on which the
 // searches met: sentences x_start + 1..x_end of f1 equal y_start + 1..y_end
 // of f2. Returns the edit level of the meeting, or N + M when one side of
-// the region is empty. Uses the run's diagonal vectors, and counts every
-// step on search_polls.
+// the region is empty. Uses the diagonal vectors allocated last.
 std::int16_t find_middle_snake(sentence_number a, sentence_number b,
                                sentence_number c, sentence_number d,
                                sentence_number* x_start,

@@ -1,6 +1,6 @@
 // compare/middle_snake_test.cpp - the middle-snake search: its meeting level
-// and snake on worked regions, the steps it takes, its polls of the console,
-// and on random regions its contract and its agreement with the plain rules.
+// and snake on worked regions, and on random regions its contract and its
+// agreement with the plain rules.
 #include "compare/middle_snake.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "compare/test_documents.h"
-#include "screen/console/console_fake.h"
 
 namespace {
 
@@ -33,55 +32,39 @@ snake_result search(const region& r) {
   return s;
 }
 
-// The steps that the search of `r` makes in `documents`, read off the poll
-// counter: from a fresh counter, poll_break comes on the 10002nd step, so
-// the one-step searches it takes to get there tell how many steps came
-// before. Works for searches of up to 10001 steps.
-int count_steps(test_documents& documents, const region& r) {
-  reset_search_poll_counter();
-  fake_console_reset();
-  documents.install();
-  search(r);
-  EXPECT_EQ(0, fake_console_polls()) << "too many steps to count";
-  int steps = 10002 - steps_to_next_poll();
-  documents.install();
-  return steps;
-}
-
 TEST(MiddleSnakeTest, FindsTheMiddleSnakesOfWorkedRegions) {
   static const struct {
     const char* f1;
     const char* f2;
     region r;
     snake_result expected;
-    int steps;  // -1: not checked
   } cases[] = {
       // Meets in the first forward step of edit level 3.
-      {"ABCABBA", "CBABAC", {0, 0, 7, 6}, {3, 4, 1, 5, 2}, 7},
+      {"ABCABBA", "CBABAC", {0, 0, 7, 6}, {3, 4, 1, 5, 2}},
       // Meets in a reverse step with the empty snake at (0, 1), although the
       // forward search had followed the pair 1 = 2.
-      {"A", "BAAB", {0, 0, 1, 4}, {2, 0, 1, 0, 1}, 4},
+      {"A", "BAAB", {0, 0, 1, 4}, {2, 0, 1, 0, 1}},
       // A tie of the neighbours in the forward entry on diagonal 0 of level
       // 2, F[1] = F[-1] = 1, enters from diagonal 1: the empty snake at
       // (2, 2), not the pair 2 = 2 that diagonal -1 would give.
-      {"AAB", "CA", {0, 0, 3, 2}, {2, 2, 2, 2, 2}, 5},
+      {"AAB", "CA", {0, 0, 3, 2}, {2, 2, 2, 2, 2}},
       // A tie in the reverse entry on diagonal -2 of level 2,
       // R[-1] = R[-3] = 3, enters from diagonal -3: the empty snake at
       // (2, 0), not the pair 3 = 1 that diagonal -1 would give.
-      {"AAAA", "AB", {0, 0, 4, 2}, {2, 2, 0, 2, 0}, 5},
+      {"AAAA", "AB", {0, 0, 4, 2}, {2, 2, 0, 2, 0}},
       // The parts into which the two worked regions are divided.
-      {"ABCABBA", "CBABAC", {0, 0, 4, 1}, {2, 2, 0, 3, 1}, -1},
-      {"ABCABBA", "CBABAC", {5, 2, 7, 6}, {1, 5, 3, 7, 5}, -1},
-      {"A", "BAAB", {0, 1, 1, 4}, {1, 1, 3, 1, 3}, -1},
+      {"ABCABBA", "CBABAC", {0, 0, 4, 1}, {2, 2, 0, 3, 1}},
+      {"ABCABBA", "CBABAC", {5, 2, 7, 6}, {1, 5, 3, 7, 5}},
+      {"A", "BAAB", {0, 1, 1, 4}, {1, 1, 3, 1, 3}},
       // Equal pair by pair: the reverse step of level 0 sees the F[0] that
       // the forward step has just written, and the whole region is the snake.
-      {"XYABCD", "PQRSTABCD", {2, 5, 6, 9}, {0, 2, 5, 6, 9}, 1},
-      {"ABC", "ABC", {0, 0, 3, 3}, {0, 0, 0, 3, 3}, 1},
-      // One side empty: answered at once, halfway along, without a step.
-      {"ABCABBA", "CBABAC", {0, 0, 2, 0}, {2, 1, 0, 1, 0}, 0},
-      {"ABCABBA", "CBABAC", {3, 1, 4, 1}, {1, 3, 1, 3, 1}, 0},
-      {"ABCABBA", "CBABAC", {5, 5, 5, 5}, {0, 5, 5, 5, 5}, 0},
-      {"ABCABBA", "CBABAC", {1, 0, 1, 5}, {5, 1, 2, 1, 2}, 0},
+      {"XYABCD", "PQRSTABCD", {2, 5, 6, 9}, {0, 2, 5, 6, 9}},
+      {"ABC", "ABC", {0, 0, 3, 3}, {0, 0, 0, 3, 3}},
+      // One side empty: answered at once, halfway along.
+      {"ABCABBA", "CBABAC", {0, 0, 2, 0}, {2, 1, 0, 1, 0}},
+      {"ABCABBA", "CBABAC", {3, 1, 4, 1}, {1, 3, 1, 3, 1}},
+      {"ABCABBA", "CBABAC", {5, 5, 5, 5}, {0, 5, 5, 5, 5}},
+      {"ABCABBA", "CBABAC", {1, 0, 1, 5}, {5, 1, 2, 1, 2}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.f1) + " / " + c.f2 + " region (" +
@@ -94,63 +77,31 @@ TEST(MiddleSnakeTest, FindsTheMiddleSnakesOfWorkedRegions) {
     EXPECT_EQ(c.expected.y_start, s.y_start);
     EXPECT_EQ(c.expected.x_end, s.x_end);
     EXPECT_EQ(c.expected.y_end, s.y_end);
-    if (c.steps >= 0) {
-      EXPECT_EQ(c.steps, count_steps(documents, c.r));
-    }
   }
 }
 
-TEST(MiddleSnakeTest, PollsOnEvery10002ndStepAcrossSearches) {
-  test_documents documents("ABCABBA", "CBABAC");
-  reset_search_poll_counter();
-  fake_console_reset();
-  for (int i = 0; i < 10001; ++i)
-    take_one_search_step();
-  EXPECT_EQ(0, fake_console_polls());
-
-  // The worked search of 7 steps starts with 10001 steps counted: it polls in
-  // its first step, so 6 steps are counted when it ends.
-  documents.install();
-  snake_result s = search({0, 0, 7, 6});
-  EXPECT_EQ(3, s.level);
-  EXPECT_EQ(1, fake_console_polls());
-  EXPECT_EQ(10002 - 6, steps_to_next_poll());
-  // And from the poll of a one-step search, the next is 10002 steps later.
-  EXPECT_EQ(10002, steps_to_next_poll());
-  EXPECT_EQ(3, fake_console_polls());
-}
-
-TEST(MiddleSnakeTest, LongSearchPollsWhileItRuns) {
+TEST(MiddleSnakeTest, LongSearchWithoutSnakesMeetsLate) {
   // 300 sentences against 300 others: with no snake anywhere the searches
   // can meet only once their edits add up to N + M = 600, which is in the
-  // first reverse step of level 300, on diagonal -300 at (300, 0). That
-  // makes 300 * 301 / 2 + 1 = 45151 steps, and 4 polls on the way.
+  // first reverse step of level 300, on diagonal -300 at (300, 0).
   std::vector<fingerprint> f1, f2;
   for (fingerprint i = 1; i <= 300; ++i) {
     f1.push_back(i);
     f2.push_back(1000 + i);
   }
   test_documents documents(f1, f2);
-  reset_search_poll_counter();
-  fake_console_reset();
   snake_result s = search({0, 0, 300, 300});
   EXPECT_EQ(300, s.level);
   EXPECT_EQ(300, s.x_start);
   EXPECT_EQ(0, s.y_start);
   EXPECT_EQ(300, s.x_end);
   EXPECT_EQ(0, s.y_end);
-  EXPECT_EQ(4, fake_console_polls());
-  EXPECT_EQ(10002 - (45151 - 4 * 10002), steps_to_next_poll());
 }
 
 // The search taken step by step as its rules say, without any short path,
-// on vectors that know which diagonals this search has written. Keeps a
-// poll counter of its own across searches, as the program does.
+// on vectors that know which diagonals this search has written.
 class rules_model {
  public:
-  int counter = 0;  // steps since the model's last poll
-  int polls = 0;    // the polls it has made
-
   snake_result search(const region& r) {
     const int a = r.a, b = r.b, c = r.c, d = r.d, n = c - a, m = d - b;
     if (n == 0 || m == 0) {
@@ -168,10 +119,6 @@ class rules_model {
     int reverse_low = delta, reverse_high = -32768;
     for (int e = 0; e <= std::max(n, m); ++e) {
       for (int k = -e; k <= e; k += 2) {
-        if (counter++ > 10000) {
-          ++polls;
-          counter = 0;
-        }
         if (-n <= k && k <= m) {
           int x;
           if (k == -e || k == -n) {
@@ -247,8 +194,8 @@ class rules_model {
   }
 };
 
-// The search's short paths must not change a thing: the same meeting level,
-// snake and steps as the rules taken one by one, on random regions of
+// The search's short paths must not change a thing: the same meeting level
+// and snake as the rules taken one by one, on random regions of
 // random documents, each searched with snakes followed as sampled, one pair
 // at a time and four at once. Small alphabets make long snakes and make
 // the sampling take four at once, larger ones leave it one by one. Some
@@ -261,8 +208,6 @@ TEST(MiddleSnakeTest, FollowsTheRulesStepByStepOnRandomRegions) {
                                          snake_following::four_at_once};
   std::mt19937 random(16300);
   rules_model model;
-  reset_search_poll_counter();
-  fake_console_reset();
   for (int trial = 0; trial < 1500; ++trial) {
     const int alphabet = trial % 4 == 3 ? 20 + static_cast<int>(random() % 40)
                                         : 1 + static_cast<int>(random() % 5);
@@ -308,13 +253,9 @@ TEST(MiddleSnakeTest, FollowsTheRulesStepByStepOnRandomRegions) {
         ASSERT_EQ(expected.y_start, s.y_start);
         ASSERT_EQ(expected.x_end, s.x_end);
         ASSERT_EQ(expected.y_end, s.y_end);
-        ASSERT_EQ(model.polls, fake_console_polls());
       }
     }
   }
-  EXPECT_GT(model.polls, 3) << "the regions should make the search poll";
-  // The same steps in all: the next poll is as far off for both.
-  EXPECT_EQ(10002 - model.counter, steps_to_next_poll());
 }
 
 // The search's contract on random regions of random documents over small

@@ -1,7 +1,6 @@
 // compare/test_documents.h - two documents for the engine's tests, set up as
 // the run driver sets up the run: fingerprint arrays from sentence 1 and
-// diagonal vectors of n1 + n2 + 3 elements around their base; and the
-// one-step searches with which the tests read off the search poll counter.
+// the diagonal vectors allocated for their sizes.
 #ifndef COMPARE_TEST_DOCUMENTS_H_
 #define COMPARE_TEST_DOCUMENTS_H_
 
@@ -13,7 +12,6 @@
 
 #include "compare/middle_snake.h"
 #include "run/run_state.h"
-#include "screen/console/console_fake.h"
 
 class test_documents {
  public:
@@ -24,29 +22,22 @@ class test_documents {
   test_documents(std::vector<fingerprint> f1, std::vector<fingerprint> f2)
       : first_(with_unused_entry(std::move(f1))),
         second_(with_unused_entry(std::move(f2))) {
-    n1 = static_cast<sentence_number>(first_.size() - 1);
-    n2 = static_cast<sentence_number>(second_.size() - 1);
-    std::size_t elements = static_cast<std::size_t>(n1) + n2 + 3;
-    // Left uninitialised by the driver. The junk here makes a search that
-    // reads an element it has not written meet at once, or read far outside
-    // the fingerprint arrays.
-    forward_.assign(elements, std::numeric_limits<diagonal_value>::max() - 1);
-    reverse_.assign(elements, std::numeric_limits<diagonal_value>::min());
-    install();
-  }
-
-  test_documents(const test_documents&) = delete;
-  test_documents& operator=(const test_documents&) = delete;
-
-  // Makes these documents the run's again.
-  void install() {
     fingerprints1 = first_.data();
     fingerprints2 = second_.data();
     n1 = static_cast<sentence_number>(first_.size() - 1);
     n2 = static_cast<sentence_number>(second_.size() - 1);
-    forward_diagonal = forward_.data() + n1 + 1;
-    reverse_diagonal = reverse_.data() + n1 + 1;
+    // Left uninitialised by the driver. The junk here makes a search that
+    // reads an element it has not written meet at once, or read far outside
+    // the fingerprint arrays.
+    const diagonal_vectors vectors = allocate_diagonal_vectors(n1, n2);
+    for (int k = -(n1 + 1); k <= n2 + 1; ++k) {
+      vectors.forward[k] = std::numeric_limits<diagonal_value>::max() - 1;
+      vectors.reverse[k] = std::numeric_limits<diagonal_value>::min();
+    }
   }
+
+  test_documents(const test_documents&) = delete;
+  test_documents& operator=(const test_documents&) = delete;
 
  private:
   static std::vector<fingerprint> from_letters(const std::string& letters) {
@@ -65,29 +56,6 @@ class test_documents {
   }
 
   std::vector<fingerprint> first_, second_;
-  std::vector<diagonal_value> forward_, reverse_;
 };
-
-// A search of one step: a region of one equal pair meets in the reverse
-// step of edit level 0. Leaves its own documents installed.
-inline void take_one_search_step() {
-  static test_documents one_pair("A", "A");
-  one_pair.install();
-  sentence_number xs, ys, xe, ye;
-  find_middle_snake(0, 0, 1, 1, &xs, &ys, &xe, &ye);
-}
-
-// Takes one-step searches until poll_break comes and returns how many it
-// took: how far the search poll counter stood from its next poll, at most
-// 10002. Gives up after that and returns 10003.
-inline int steps_to_next_poll() {
-  const int polls = fake_console_polls();
-  int steps = 0;
-  while (fake_console_polls() == polls && steps <= 10002) {
-    take_one_search_step();
-    ++steps;
-  }
-  return steps;
-}
 
 #endif  // COMPARE_TEST_DOCUMENTS_H_

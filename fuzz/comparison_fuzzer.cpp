@@ -10,11 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "compare/match_run.h"
-#include "compare/middle_snake.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/quiet_console.h"
 #include "listing/report.h"
@@ -233,9 +231,8 @@ void check_listing(const std::string& output,
 }  // namespace
 
 // The program's ends come back here (end_run's exit, once it has written
-// standard output out), and its match runs are recorded on the way to the
-// listing: the linker sends the calls of exit and report_match to these
-// wrappers (fuzz/fuzz.cmake).
+// standard output out): the linker sends the calls of exit to this wrapper
+// (fuzz/fuzz.cmake).
 extern "C" [[noreturn]] void __real_exit(int status);
 extern "C" [[noreturn]] void __wrap_exit(int status) {
   if (in_run) {
@@ -245,23 +242,11 @@ extern "C" [[noreturn]] void __wrap_exit(int status) {
   __real_exit(status);
 }
 
-// report_match goes by its C++ symbol, which encodes its type, four shorts
-// and no result: a change of that type stops the build here, where the
-// symbol (here and in fuzz.cmake) must change with it. A symbol that differs
-// between the two stops the link, as __real_ then names nothing.
-static_assert(std::is_same<decltype(report_match),
-                           void(short, short, short, short)>::value,
-              "report_match has a new type: its symbol changes with it");
-extern "C" void __real__Z12report_matchssss(sentence_number a,
-                                            sentence_number b,
-                                            sentence_number c,
-                                            sentence_number d);
-extern "C" void __wrap__Z12report_matchssss(sentence_number a,
-                                            sentence_number b,
-                                            sentence_number c,
-                                            sentence_number d) {
+// The run's match runs, recorded on their way to the listing.
+static void record_and_list(void*, sentence_number a, sentence_number b,
+                            sentence_number c, sentence_number d) {
   runs.push_back({a, b, c, d});
-  __real__Z12report_matchssss(a, b, c, d);
+  listing_matches.report(listing_matches.context, a, b, c, d);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -297,7 +282,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // The state a fresh process starts with.
   options = run_options{};
   reset_sentence_scanner();
-  reset_search_poll_counter();
   runs.clear();
   REQUIRE(ftruncate(output, 0) == 0 && lseek(output, 0, SEEK_SET) == 0,
           "listing file can't be emptied");
@@ -310,7 +294,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   in_run = 1;
   int ended = setjmp(run_end);
   if (ended == 0)
-    run_kesta(static_cast<int>(arguments.size()), argv.data());
+    run_kesta(static_cast<int>(arguments.size()), argv.data(),
+              match_sink{record_and_list, nullptr});
   dup2(saved_stdout, 1);
   close(saved_stdout);
   REQUIRE(ended == 1, "the run ended with exit code " +
@@ -326,12 +311,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const match_run& prefix = runs.front();
   check_listing(listing, one, two, n1 == n2 && prefix.c == n1);
 
-  // Everything the run allocated for itself.
+  // What the run allocated for itself; the next run gives the diagonal
+  // vectors back when it allocates its own.
   std::free(fingerprints1);
   std::free(fingerprints2);
-  std::free(forward_diagonal - (n1 + 1));
-  std::free(reverse_diagonal - (n1 + 1));
   fingerprints1 = fingerprints2 = nullptr;
-  forward_diagonal = reverse_diagonal = nullptr;
   return 0;
 }

@@ -4,12 +4,10 @@
 option(KESTA_FUZZ "Build the libFuzzer targets (clang)" OFF)
 
 set(FUZZ_SUPPORT fuzz/fuzz_support.cpp fuzz/quiet_console.cpp)
-set(FUZZ_TARGETS scanner comparison)
-# The comparison target runs the whole program in-process: its ends are
-# caught and its match runs recorded. The C++ function goes by its symbol,
-# report_match(short x 4); the fuzzer checks at compile time that this is
-# still its type.
-set(comparison_FUZZ_LINK -Wl,--wrap=exit -Wl,--wrap=_Z12report_matchssss)
+set(FUZZ_TARGETS scanner comparison word_diff)
+# The comparison target runs the whole program in-process, its ends caught
+# here and its match runs recorded by a sink of its own.
+set(comparison_FUZZ_LINK -Wl,--wrap=exit)
 
 foreach(name IN LISTS FUZZ_TARGETS)
   if(KESTA_BUILD_TESTS)

@@ -93,4 +93,3 @@ int console_key_waiting() {
   return 0;
 }
 void console_catch_break(int) {}
-void poll_break() {}

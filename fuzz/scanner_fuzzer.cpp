@@ -97,8 +97,9 @@ std::vector<sentence> read_alone(const memory_document& document, int size) {
 // Every text byte of the input reaches exactly one sentence, in order, and
 // a sentence's line-feed count is the number of line feeds between the
 // previous sentence's last text byte and its own first one; one fewer where
-// that byte is an abbreviation's period and the line feed after it was
-// dropped as the blank that follows an abbreviation. After a sentence
+// that byte is an abbreviation's period and the line feed after it (or the
+// carriage return and line feed) was dropped as the blank that follows an
+// abbreviation. After a sentence
 // cut at the limit, line feeds stored in it as spaces are not counted; the
 // one stored last is.
 void check_against_input(const std::uint8_t* input, std::size_t length,
@@ -131,9 +132,12 @@ void check_against_input(const std::uint8_t* input, std::size_t length,
     }
     for (std::size_t i = from; i < first; ++i)
       between += input[i] == '\n';
-    bool dropped = previous != nullptr && !previous->at_limit &&
-                   input[after_previous - 1] == '.' &&
-                   input[after_previous] == '\n';
+    // Within the input: the byte at `first` is a text byte.
+    bool dropped =
+        previous != nullptr && !previous->at_limit &&
+        input[after_previous - 1] == '.' &&
+        (input[after_previous] == '\n' ||
+         (input[after_previous] == '\r' && input[after_previous + 1] == '\n'));
     REQUIRE(s.line_feeds == between || (dropped && s.line_feeds == between - 1),
             "line-feed count " + std::to_string(s.line_feeds) + ", " +
                 std::to_string(between) + " line feeds between the texts");
@@ -141,6 +145,46 @@ void check_against_input(const std::uint8_t* input, std::size_t length,
     previous = &s;
   }
   REQUIRE(next_text == text_at.size(), "text bytes lost");
+}
+
+// A Windows file reads as the same text with line feeds: the input without
+// its carriage returns, and that with one before every line feed, give the
+// same sentences and line-feed counts, up to the first sentence cut at the
+// limit in either form; of that one, the bytes that the ordinary rules
+// stored. Past them the cut falls elsewhere.
+void check_windows_twin(memory_document* lf, memory_document* crlf,
+                        const std::uint8_t* input, std::size_t length,
+                        int size) {
+  std::vector<std::uint8_t> unix_form, windows_form;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (input[i] == '\r')
+      continue;
+    unix_form.push_back(input[i]);
+    if (input[i] == '\n')
+      windows_form.push_back('\r');
+    windows_form.push_back(input[i]);
+  }
+  lf->set(unix_form.data(), unix_form.size());
+  crlf->set(windows_form.data(), windows_form.size());
+  const std::vector<sentence> want = read_alone(*lf, size);
+  const std::vector<sentence> got = read_alone(*crlf, size);
+  for (std::size_t i = 0; i < want.size() || i < got.size(); ++i) {
+    REQUIRE(i < want.size() && i < got.size(),
+            "a sentence more or fewer with Windows line ends");
+    // The byte stored at the limit may be the carriage return, or the line
+    // feed after one that the other form doesn't have.
+    std::size_t compared = want[i].at_limit || got[i].at_limit
+                               ? static_cast<std::size_t>(size - 2)
+                               : std::string::npos;
+    REQUIRE(want[i].text.compare(0, compared, got[i].text, 0, compared) == 0,
+            "sentence " + std::to_string(i + 1) +
+                " differs with Windows line ends");
+    REQUIRE(want[i].line_feeds == got[i].line_feeds,
+            "sentence " + std::to_string(i + 1) +
+                ": another line-feed count with Windows line ends");
+    if (want[i].at_limit || got[i].at_limit)
+      return;
+  }
 }
 
 // Reads the two documents alternately, as the listing pass reads f1 and f2:
@@ -209,6 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   swapped.insert(swapped.end(), text, text + length / 2);
   two->set(swapped.data(), swapped.size());
   check_alternating(*one, *two, buffer_size, text, length / 2);
+  check_windows_twin(one, two, text, length, buffer_size);
   options.empty_lines_ignored = 0;
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "reading/byte_classes.h"
 #include "run/run_state.h"
 #include "screen/pager.h"
 
@@ -20,16 +21,16 @@ constexpr int indentation = 3;
 
 // Characters already sent on the current line: 0 after a line end, else at
 // least the indentation.
-sentence_number column;
+column_number column;
 
 // The mark whose stretch the current line is in, or 0: a marked sentence
 // that leaves its line open may leave it open for the next one.
 char open_mark;
 
-// Separators are the control bytes and the space; every other byte belongs to
-// a word, 127 and the bytes from 128 up included.
+// Separators are the bytes between words: every byte that is not a word's
+// but the 0 that ends the text.
 inline std::uint64_t is_separator(unsigned char c) {
-  return static_cast<unsigned>(c - 1) < 32u;
+  return c != 0 && !is_word_byte(c);
 }
 
 // What a sentence sends, gathered and handed to emit_text in one piece at
@@ -62,8 +63,9 @@ constexpr int bitmap_words = (sentence_buffer_size + 63) / 64;
 
 #if defined(__SSE2__)
 // What a sentence's 16-byte pieces show, piece by piece: the separators,
-// 1 to 32 (at most 32 unsigned and not 0), as bits, and whether any of them
-// is not a space, gathered in a vector until the sentence's end.
+// 1 to 32 (at most 32 unsigned and not 0, is_separator sixteen at once), as
+// bits, and whether any of them is not a space, gathered in a vector until
+// the sentence's end.
 class separator_scan {
  public:
   unsigned separators16(const unsigned char* at) {
@@ -167,9 +169,13 @@ inline std::size_t first_separator_from(const separator_map& map,
   return block * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
 }
 
-// The last separator at or before byte `reach`, or `floor`, a separator,
-// where none stands between them. A line reaches at most 76 bytes past
-// floor, so reach's block and the one before it hold all there is.
+// The last separator after `floor` (a separator itself) and at or before
+// byte `reach`, looked for in reach's block and the one before it, or floor
+// where they hold none. A line reaches at most 76 bytes past floor, which
+// may so lie two blocks back; a separator there is missed only behind the
+// 64 bytes of a word, and then floor comes back, as a separator that is
+// not the last: the caller takes the words after it one by one, which
+// gives the same lines.
 inline std::size_t last_separator_upto(const separator_map& map,
                                        std::size_t reach, std::size_t floor) {
   std::size_t block = reach / 64;
@@ -318,8 +324,9 @@ void end_stretch() {
   open_mark = 0;
 }
 
-// The start and the end of a sentence. The start is inlined: as a call it
-// cost the unmarked layout some 0.6% of a long listing's instructions.
+// The start and the end of a sentence, inlined into the unmarked layout,
+// where the start as a call cost some 0.6% of a long listing's
+// instructions.
 //
 // The start: the indentation, or the space that separates the sentence from
 // the one before it on the line.
@@ -337,8 +344,9 @@ inline __attribute__((always_inline)) void start_sentence() {
 }
 
 // The end: a text that ends in a mark leaves the line open for the next
-// sentence; so does an empty one.
-void end_sentence(const unsigned char* text, std::size_t length) {
+// sentence; so does an empty one. A marked stretch ends with its line.
+inline __attribute__((always_inline)) void end_sentence(
+    const unsigned char* text, std::size_t length) {
   const unsigned char last = length > 0 ? text[length - 1] : '.';
   if (options.one_per_line || !(last == '.' || last == '?' || last == '!')) {
     end_stretch();
@@ -383,16 +391,8 @@ void layout_sentence(const char* sentence) {
   } else {
     col = lay_out_words(sentence, length, map, col);
   }
-  column = static_cast<sentence_number>(col);
-
-  // A text that ends in a mark leaves the line open for the next sentence;
-  // so does an empty one.
-  const unsigned char last = length > 0 ? text[length - 1] : '.';
-  if (options.one_per_line || !(last == '.' || last == '?' || last == '!')) {
-    send("\n", 1);
-    column = 0;
-  }
-  send_pending();
+  column = static_cast<column_number>(col);
+  end_sentence(text, length);
 }
 
 // Word by word, by the plain rules, with the marks between the words: only
@@ -439,6 +439,6 @@ void layout_marked_sentence(const char* sentence, const unsigned char* marked,
     send(sentence + begin, end - begin);
     col += word_length;
   }
-  column = static_cast<sentence_number>(col);
+  column = static_cast<column_number>(col);
   end_sentence(text, std::strlen(sentence));
 }

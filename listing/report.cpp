@@ -3,6 +3,7 @@
 #include "listing/report.h"
 
 #include <cassert>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "listing/layout.h"
 #include "listing/word_diff.h"
+#include "reading/byte_classes.h"
 #include "reading/document_loader.h"
 #include "reading/input_file.h"
 #include "reading/sentence_scanner.h"
@@ -152,7 +154,7 @@ std::int32_t count_words(const char* text) {
   int in_word = 0;
   for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0;
        ++p) {
-    int word_byte = *p > 32;
+    int word_byte = is_word_byte(*p);
     words += word_byte & !in_word;
     in_word = word_byte;
   }
@@ -228,7 +230,7 @@ void print_marked_parts(sentence_number first1, sentence_number last1,
   const held_part& new_part = held_parts[1];
   word_marks marks;
   if (align_words(held_text + old_part.offset, old_part.length,
-                  held_text + new_part.offset, new_part.length, &marks)) {
+                  held_text + new_part.offset, new_part.length, 1, &marks)) {
     assert(marks.old_words == old_part.words);
     assert(marks.new_words == new_part.words);
     show_held_part(old_part, marks.old_deleted, mark_deleted, 1);
@@ -241,13 +243,26 @@ void print_marked_parts(sentence_number first1, sentence_number last1,
   }
 }
 
-void emit_formatted(const char* format, int first, int second = 0) {
+// A heading that carries numbers; every format is a literal, checked
+// against its numbers by the compiler.
+__attribute__((format(printf, 1, 2))) void emit_formatted(const char* format,
+                                                          ...) {
   char heading[80];
-  std::snprintf(heading, sizeof heading, format, first, second);
+  va_list numbers;
+  va_start(numbers, format);
+  std::vsnprintf(heading, sizeof heading, format, numbers);
+  va_end(numbers);
   emit_text(heading);
 }
 
+void report_to_listing(void*, sentence_number a, sentence_number b,
+                       sentence_number c, sentence_number d) {
+  report_match(a, b, c, d);
+}
+
 }  // namespace
+
+const match_sink listing_matches = {report_to_listing, nullptr};
 
 void open_listing_files() {
   for (int which = 0; which < 2; ++which) {

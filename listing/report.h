@@ -2,6 +2,7 @@
 #ifndef LISTING_REPORT_H_
 #define LISTING_REPORT_H_
 
+#include "compare/alignment.h"
 #include "run/run_state.h"
 
 // Opens f1 and f2 again for the listing pass. A file that can be sought
@@ -15,6 +16,9 @@ void open_listing_files();
 // sentence 1 of both files and the last ends at n1 and n2.
 void report_match(sentence_number a, sentence_number b, sentence_number c,
                   sentence_number d);
+
+// report_match as the sink that the run driver hands the match runs to.
+extern const match_sink listing_matches;
 
 // Closes both listing files and clears the status line. A file whose
 // unlisted sentences were passed over by position, unread, must still be

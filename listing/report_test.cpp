@@ -1149,9 +1149,10 @@ std::size_t longest_common(const std::vector<std::string>& x,
 
 // On random documents: the marked listing is the unmarked one with colours
 // added; in each Changed entry the f1 part's words that keep the normal
-// colour are, in order, those of the f2 part, a longest common sequence of
-// the two parts' words; and other entries show no colour.
-TEST_F(ReportTest, MarksKeepALongestCommonSequenceOfWords) {
+// colour are, in order, those of the f2 part: the word alignment's, with
+// its phrases joined, of a longest common sequence of the two parts' words;
+// and other entries show no colour.
+TEST_F(ReportTest, MarksKeepTheWordAlignmentsCommonWords) {
   std::mt19937 random(1313);
   int marked_entries = 0;
   for (int round = 0; round < 120; ++round) {
@@ -1236,13 +1237,22 @@ TEST_F(ReportTest, MarksKeepALongestCommonSequenceOfWords) {
         new_text += w + " ";
       word_marks marks;
       if (!align_words(old_text.data(), old_text.size(), new_text.data(),
-                       new_text.size(), &marks)) {
+                       new_text.size(), 0, &marks)) {
         EXPECT_EQ(std::string::npos, entry.find("<colour")) << entry;
         continue;
       }
       ++marked_entries;
+      std::size_t common = 0;
+      for (std::int32_t i = 0; i < marks.old_words; ++i)
+        common += !marks.old_deleted[i];
+      EXPECT_EQ(longest_common(old_all, new_all), common);
       EXPECT_EQ(old_kept, new_kept);
-      EXPECT_EQ(longest_common(old_all, new_all), old_kept.size());
+      ASSERT_EQ(1, align_words(old_text.data(), old_text.size(),
+                               new_text.data(), new_text.size(), 1, &marks));
+      for (std::size_t i = 0; i < old_words.size(); ++i)
+        EXPECT_EQ(marks.old_deleted[i], old_words[i].colour == 1) << i;
+      for (std::size_t j = 0; j < new_words.size(); ++j)
+        EXPECT_EQ(marks.new_inserted[j], new_words[j].colour == 2) << j;
     }
   }
   EXPECT_GT(marked_entries, 100);

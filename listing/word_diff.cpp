@@ -10,15 +10,13 @@
 #include <cassert>
 #include <cstring>
 
+#include "reading/byte_classes.h"
+
 namespace {
 
 // Positions, counts and numbers of words. 32 bits: parts of 16384 words
 // and their diagonals fit with room to spare.
 using word_index = std::int32_t;
-
-inline bool is_blank(unsigned char c) {
-  return c <= 32;
-}
 
 // FNV-1a, a byte at a time, so that the numbering can hash a word while it
 // looks for the word's end.
@@ -55,6 +53,18 @@ constexpr word_index kept_room =
 static_assert(358 * 359 / 2 <= kept_room && 359 * 360 / 2 > kept_room,
               "kept_room holds levels 0 to 357");
 
+// A run of shared words for the phrase rule: words kept one after another
+// in both parts, and the change before it.
+struct shared_run {
+  word_index old_first, new_first;  // its first word in each part
+  word_index words;
+  word_index length;                           // bytes of its words
+  word_index deleted_before, inserted_before;  // bytes of the change before
+};
+// Each kept word is in both parts, so there are at most half as many runs
+// as words.
+constexpr word_index max_shared_runs = max_marked_words / 2 + 1;
+
 // Each is done with before the next is needed, so they share memory.
 union scratch_area {
   table_slot table[table_capacity];
@@ -64,6 +74,10 @@ union scratch_area {
     word_index kept[kept_room];   // levels 0, 1, ... one after another
   } search;
   word_index levels[max_depth][level_span];  // the replay's
+  struct {
+    shared_run runs[max_shared_runs];
+    word_index standing[max_shared_runs];  // runs not absorbed, a stack
+  } phrases;
 };
 scratch_area scratch;
 
@@ -97,7 +111,7 @@ bool same_word(const unsigned char* word, std::size_t length,
     if (other[i] != word[i])
       return false;
   }
-  return at + length == p->length || is_blank(other[length]);
+  return at + length == p->length || !is_word_byte(other[length]);
 }
 
 // Numbers the words of both parts into word_numbers and sets *old_words to
@@ -126,7 +140,7 @@ word_index number_words(const part (&parts)[2], word_index* old_words,
     const std::size_t length = parts[which].length;
     const std::size_t base = which == 0 ? 0 : parts[0].length;
     for (std::size_t i = 0; i < length;) {
-      while (i < length && is_blank(text[i]))
+      while (i < length && !is_word_byte(text[i]))
         ++i;
       if (i == length)
         break;
@@ -136,7 +150,7 @@ word_index number_words(const part (&parts)[2], word_index* old_words,
       std::uint32_t hash = hash_basis;
       do {
         hash = hash_byte(hash, text[i]);
-      } while (++i < length && !is_blank(text[i]));
+      } while (++i < length && is_word_byte(text[i]));
       assert(hash == word_hash(text + begin, i - begin));
       // Fibonacci hashing spreads the hash's high bits over the slots.
       std::uint32_t s = (hash * 2654435769u >> 16) & mask;
@@ -379,6 +393,103 @@ bool align_sequences() {
   return true;
 }
 
+// --- Phrases: short shared runs between changes join them ----------------
+
+// The length of each word of a part in turn.
+class word_lengths {
+ public:
+  explicit word_lengths(const part& p) : text_(p.text), length_(p.length) {}
+  word_index next() {
+    while (!is_word_byte(text_[at_]))
+      ++at_;  // a part's words all lie before its end
+    const std::size_t begin = at_;
+    while (at_ < length_ && is_word_byte(text_[at_]))
+      ++at_;
+    return static_cast<word_index>(at_ - begin);
+  }
+
+ private:
+  const unsigned char* text_;
+  std::size_t length_;
+  std::size_t at_ = 0;
+};
+
+// The bytes of one change: the words deleted and inserted between two
+// shared runs.
+struct change {
+  word_index deleted, inserted;
+  word_index larger() const {
+    return deleted > inserted ? deleted : inserted;
+  }
+};
+
+// Marks, in both parts, the shared runs that the phrase rule absorbs (see
+// align_words). A stack holds the runs still standing; a run is judged once
+// the change after it is known, and each one absorbed makes the change
+// after the run below it longer, so that one is judged again at once: each
+// run is pushed once and popped at most once.
+void join_phrases_of(const part (&parts)[2], word_index old_words,
+                     word_index new_words, unsigned char* old_flags,
+                     unsigned char* new_flags) {
+  shared_run* runs = scratch.phrases.runs;
+  word_index run_count = 0;
+  word_lengths old_lengths(parts[0]), new_lengths(parts[1]);
+  change pending{0, 0};
+  for (word_index i = 0, j = 0; i < old_words || j < new_words;) {
+    if (i < old_words && old_flags[i]) {
+      pending.deleted += old_lengths.next();
+      ++i;
+    } else if (j < new_words && new_flags[j]) {
+      pending.inserted += new_lengths.next();
+      ++j;
+    } else {
+      assert(i < old_words && j < new_words && run_count < max_shared_runs);
+      shared_run& run = runs[run_count++];
+      run = shared_run{i, j, 0, 0, pending.deleted, pending.inserted};
+      pending = change{0, 0};
+      while (i < old_words && j < new_words && !old_flags[i] && !new_flags[j]) {
+        run.length += old_lengths.next();
+        new_lengths.next();
+        ++run.words, ++i, ++j;
+      }
+    }
+  }
+
+  word_index* standing = scratch.phrases.standing;
+  word_index height = 0;
+  for (word_index r = 0; r < run_count; ++r) {
+    standing[height++] = r;
+    // The change after run r, up to the next run or the parts' end.
+    change after = r + 1 < run_count ? change{runs[r + 1].deleted_before,
+                                              runs[r + 1].inserted_before}
+                                     : pending;
+    const bool last = r + 1 == run_count;
+    while (height > 0) {
+      shared_run& top = runs[standing[height - 1]];
+      const change before{top.deleted_before, top.inserted_before};
+      // Nothing absorbed lies before the first run standing when it has
+      // no change before it in a part; so for the last and after it.
+      if (height == 1 && (before.deleted == 0 || before.inserted == 0))
+        break;
+      if (last && (after.deleted == 0 || after.inserted == 0))
+        break;
+      if (top.length > before.larger() || top.length > after.larger())
+        break;
+      std::memset(old_flags + top.old_first, 1,
+                  static_cast<std::size_t>(top.words));
+      std::memset(new_flags + top.new_first, 1,
+                  static_cast<std::size_t>(top.words));
+      after = change{before.deleted + top.length + after.deleted,
+                     before.inserted + top.length + after.inserted};
+      --height;
+    }
+    if (!last) {
+      runs[r + 1].deleted_before = after.deleted;
+      runs[r + 1].inserted_before = after.inserted;
+    }
+  }
+}
+
 }  // namespace
 
 std::uint32_t word_hash(const unsigned char* word, std::size_t length) {
@@ -389,7 +500,8 @@ std::uint32_t word_hash(const unsigned char* word, std::size_t length) {
 }
 
 int align_words(const char* old_text, std::size_t old_length,
-                const char* new_text, std::size_t new_length, word_marks* out) {
+                const char* new_text, std::size_t new_length, int join_phrases,
+                word_marks* out) {
   *out = word_marks{0, 0, nullptr, nullptr};
   if (old_length > max_marked_bytes ||
       new_length > max_marked_bytes - old_length) {
@@ -470,6 +582,10 @@ int align_words(const char* old_text, std::size_t old_length,
   for (word_index j = 0, s = 0; j < new_count; ++j) {
     if (!new_flags[j])
       new_flags[j] = inserted[s++];
+  }
+  if (join_phrases) {
+    join_phrases_of(parts, old_words, new_words, word_flags,
+                    word_flags + old_words);
   }
   *out = word_marks{old_words, new_words, word_flags, word_flags + old_words};
   return 1;

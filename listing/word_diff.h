@@ -38,6 +38,25 @@ struct word_marks {
 // that the end" deletes the first "the" (a replacement in place), "x x"
 // against "x" keeps the first "x", and "x" against "x x" keeps the first.
 //
+// With join_phrases 1, short runs of shared words between changes then join
+// the changes around them, so that a rewritten phrase shows as one stretch
+// rather than as pieces cut by every "the" and "of" the two versions share
+// (the semantic cleanup of diff-match-patch, applied to words). A shared run
+// is words kept one after another in both parts, with no edit between
+// them; its length is the bytes of its words, blanks not counted. A run is
+// absorbed, marked as deleted in the old part and as inserted in the new
+// one, when its length is at most the larger of the deleted and the
+// inserted words' lengths since the previous shared run, and also at most
+// the larger of the deleted and the inserted words' lengths up to the next
+// one; the changes around it and the run itself then count as one change.
+// The runs are gone through from the start, again and again until none more
+// is absorbed; as absorbing a run only lengthens the changes beside the
+// others, the result is the same in whatever order they go. A shared run
+// at the start or at the end of either part is never absorbed. "about 9
+// percent" against "about 11 percent" stays as it is; "A big red dog"
+// against "A small red cat" marks "big red dog" and "small red cat" (3 is
+// at most 5, and at most 3), while "A" stays, at the start of both parts.
+//
 // Returns 1 and sets *out. Returns 0 when the parts together hold more than
 // max_marked_bytes bytes or max_marked_words words, or when the alignment
 // would need more than max_marked_edits edits of words that both parts have
@@ -47,7 +66,8 @@ struct word_marks {
 // two texts alone. The flags belong to this module and stay valid until the
 // next call.
 int align_words(const char* old_text, std::size_t old_length,
-                const char* new_text, std::size_t new_length, word_marks* out);
+                const char* new_text, std::size_t new_length, int join_phrases,
+                word_marks* out);
 
 // The hash that word numbering starts from; equal hashes are confirmed by
 // the words' bytes. Declared for tests, which look for colliding words.

@@ -53,10 +53,12 @@ struct shown_pair {
   std::string old_part, new_part;
 };
 
-shown_pair align(const std::string& old_text, const std::string& new_text) {
+shown_pair align(const std::string& old_text, const std::string& new_text,
+                 int join_phrases = 0) {
   word_marks marks;
-  const int marked = align_words(old_text.data(), old_text.size(),
-                                 new_text.data(), new_text.size(), &marks);
+  const int marked =
+      align_words(old_text.data(), old_text.size(), new_text.data(),
+                  new_text.size(), join_phrases, &marks);
   if (!marked)
     return {0, "", ""};
   return {1, shown(old_text, marks.old_deleted, marks.old_words),
@@ -229,7 +231,7 @@ void check_against_table(const std::vector<std::string>& a,
   const std::string old_text = join(a, random), new_text = join(b, random);
   word_marks marks;
   ASSERT_EQ(1, align_words(old_text.data(), old_text.size(), new_text.data(),
-                           new_text.size(), &marks));
+                           new_text.size(), 0, &marks));
   ASSERT_EQ(a.size(), std::size_t(marks.old_words));
   ASSERT_EQ(b.size(), std::size_t(marks.new_words));
   const reference_marks expected = mark_by_table(a, b);
@@ -300,6 +302,182 @@ TEST(WordDiffTest, RandomPartsAgreeWithTheRuleReadLiterally) {
     if (HasFatalFailure())
       return;
   }
+}
+
+TEST(WordDiffTest, ShortSharedRunsBetweenChangesJoinThem) {
+  static const struct {
+    const char* name;
+    const char *old_text, *new_text, *old_shown, *new_shown;
+  } cases[] = {
+      {"one word replaced: nothing joins", "about 9 percent more",
+       "about 11 percent more", "about [9] percent more",
+       "about [11] percent more"},
+      {"one word replaced in a long sentence",
+       "Mr. Hale counted 12,480 visitors, about 9 percent more than before.",
+       "Mr. Hale counted 12,480 visitors, about 11 percent more than before.",
+       "Mr. Hale counted 12,480 visitors, about [9] percent more than before.",
+       "Mr. Hale counted 12,480 visitors, about [11] percent more than "
+       "before."},
+      {"a phrase replaced with a shared \"the\" inside",
+       "We met the board on Monday.", "We called the staff in early on Monday.",
+       "We [met the board] on Monday.",
+       "We [called the staff in early] on Monday."},
+      {"a sentence rewritten but for \"of the\"",
+       "Most of the visitors came for books.",
+       "A third of the money went on repairs.",
+       "[Most of the visitors came for books.]",
+       "[A third of the money went on repairs.]"},
+      {"a shared run longer than the change after it stays",
+       "The cat sat on the mat today.", "The dog lay on the rug today.",
+       "The [cat sat] on the [mat] today.",
+       "The [dog lay] on the [rug] today."},
+      {"a run as long as both changes joins; the first word stays",
+       "A big red dog", "A small red cat", "A [big red dog]",
+       "A [small red cat]"},
+      {"a run absorbed makes the one before it short enough",
+       "start xxxxx keep1 yyy k zzzzzz end",
+       "start XXXXX keep1 YYY k ZZZZZZ end",
+       "start [xxxxx keep1 yyy k zzzzzz] end",
+       "start [XXXXX keep1 YYY k ZZZZZZ] end"},
+      {"a change of one part only joins too", "A k B", "A XX k YY B", "A [k] B",
+       "A [XX k YY] B"},
+      {"shared words at the start of one part stay", "on the carpet",
+       "yesterday, on the doormat", "on the [carpet]",
+       "[yesterday,] on the [doormat]"},
+      {"shared words at the end of one part stay", "carpet in the",
+       "doormat in the hall today", "[carpet] in the",
+       "[doormat] in the [hall today]"},
+      {"shared words at both ends of both parts stay", "a bb a", "a cc a",
+       "a [bb] a", "a [cc] a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const shown_pair got = align(c.old_text, c.new_text, 1);
+    EXPECT_EQ(1, got.marked);
+    EXPECT_EQ(c.old_shown, got.old_part);
+    EXPECT_EQ(c.new_shown, got.new_part);
+  }
+}
+
+// The phrase rule read literally, on the marks of the shortest script:
+// find the shared runs, absorb the first that the rule allows, and start
+// again from the start until none is left to absorb.
+struct plain_run {
+  std::size_t old_first, new_first, words;
+  std::size_t length, deleted_before, inserted_before;
+};
+
+std::vector<plain_run> plain_runs(const std::vector<std::string>& a,
+                                  const std::vector<std::string>& b,
+                                  const reference_marks& marks,
+                                  std::size_t* deleted_after,
+                                  std::size_t* inserted_after) {
+  std::vector<plain_run> runs;
+  std::size_t i = 0, j = 0, deleted = 0, inserted = 0;
+  while (i < a.size() || j < b.size()) {
+    if (i < a.size() && marks.deleted[i]) {
+      deleted += a[i++].size();
+    } else if (j < b.size() && marks.inserted[j]) {
+      inserted += b[j++].size();
+    } else {
+      plain_run run{i, j, 0, 0, deleted, inserted};
+      deleted = inserted = 0;
+      while (i < a.size() && j < b.size() && !marks.deleted[i] &&
+             !marks.inserted[j]) {
+        run.length += a[i].size();
+        ++run.words, ++i, ++j;
+      }
+      runs.push_back(run);
+    }
+  }
+  *deleted_after = deleted;
+  *inserted_after = inserted;
+  return runs;
+}
+
+void join_phrases_plainly(const std::vector<std::string>& a,
+                          const std::vector<std::string>& b,
+                          reference_marks* marks) {
+  for (;;) {
+    std::size_t deleted_after, inserted_after;
+    const std::vector<plain_run> runs =
+        plain_runs(a, b, *marks, &deleted_after, &inserted_after);
+    std::size_t r = 0;
+    for (; r < runs.size(); ++r) {
+      const plain_run& run = runs[r];
+      const std::size_t deleted_next =
+          r + 1 < runs.size() ? runs[r + 1].deleted_before : deleted_after;
+      const std::size_t inserted_next =
+          r + 1 < runs.size() ? runs[r + 1].inserted_before : inserted_after;
+      const bool at_an_edge = run.old_first == 0 || run.new_first == 0 ||
+                              run.old_first + run.words == a.size() ||
+                              run.new_first + run.words == b.size();
+      if (!at_an_edge &&
+          run.length <= std::max(run.deleted_before, run.inserted_before) &&
+          run.length <= std::max(deleted_next, inserted_next)) {
+        break;
+      }
+    }
+    if (r == runs.size())
+      return;
+    for (std::size_t w = 0; w < runs[r].words; ++w) {
+      marks->deleted[runs[r].old_first + w] = 1;
+      marks->inserted[runs[r].new_first + w] = 1;
+    }
+  }
+}
+
+// On random parts, the phrase rule as the alignment applies it is the rule
+// read literally; and what it absorbs is always a shared run of the
+// shortest script with changes on both sides, at neither end of a part.
+TEST(WordDiffTest, RandomPartsJoinPhrasesAsTheRuleReadLiterally) {
+  static const char* const pool[] = {"a",  "of", "the", "was", "rewritten",
+                                     "xy", "b",  "zzz", "q",   "pp"};
+  std::mt19937 random(4711);
+  int absorbed_parts = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t size = 2 + random() % 9;
+    const std::vector<std::string> vocabulary(pool, pool + size);
+    std::vector<std::string> a(random() % 30);
+    for (auto& w : a)
+      w = vocabulary[random() % size];
+    const std::vector<std::string> b =
+        edited(a, vocabulary, static_cast<int>(random() % 9),
+               static_cast<int>(random() % 9), random);
+    SCOPED_TRACE(round);
+    const std::string old_text = join(a, random), new_text = join(b, random);
+    word_marks marks;
+    ASSERT_EQ(1, align_words(old_text.data(), old_text.size(), new_text.data(),
+                             new_text.size(), 1, &marks));
+    const reference_marks script = mark_by_table(a, b);
+    reference_marks expected = script;
+    join_phrases_plainly(a, b, &expected);
+    const std::vector<unsigned char> old_got(
+        marks.old_deleted, marks.old_deleted + marks.old_words);
+    const std::vector<unsigned char> new_got(
+        marks.new_inserted, marks.new_inserted + marks.new_words);
+    ASSERT_EQ(expected.deleted, old_got);
+    ASSERT_EQ(expected.inserted, new_got);
+
+    std::size_t deleted_after, inserted_after;
+    const std::vector<plain_run> runs =
+        plain_runs(a, b, script, &deleted_after, &inserted_after);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      const plain_run& run = runs[r];
+      if (!old_got[run.old_first])
+        continue;
+      ++absorbed_parts;
+      for (std::size_t w = 0; w < run.words; ++w) {
+        ASSERT_TRUE(old_got[run.old_first + w] && new_got[run.new_first + w]);
+      }
+      EXPECT_TRUE(run.old_first > 0 && run.new_first > 0 &&
+                  run.old_first + run.words < a.size() &&
+                  run.new_first + run.words < b.size());
+      EXPECT_TRUE(run.deleted_before + run.inserted_before > 0);
+      EXPECT_TRUE(r + 1 < runs.size() || deleted_after + inserted_after > 0);
+    }
+  }
+  EXPECT_GT(absorbed_parts, 500);
 }
 
 std::string repeat(const std::string& piece, int times) {
@@ -393,7 +571,7 @@ TEST(WordDiffTest, EntriesOverTheBoundsAreNotMarked) {
     word_marks marks;
     EXPECT_EQ(c.marked,
               align_words(c.old_text.data(), c.old_text.size(),
-                          c.new_text.data(), c.new_text.size(), &marks));
+                          c.new_text.data(), c.new_text.size(), 1, &marks));
     if (c.marked) {
       EXPECT_EQ(words_of(c.old_text).size(), std::size_t(marks.old_words));
       EXPECT_EQ(words_of(c.new_text).size(), std::size_t(marks.new_words));

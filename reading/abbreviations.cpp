@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "reading/byte_classes.h"
 #include "run/fatal_error.h"
 
 std::int16_t abbreviation_title_flag;
@@ -101,10 +102,6 @@ inline int same_key(const char* a, const char* b) {
     ++b;
   }
   return *a == *b;
-}
-
-inline int is_letter(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 // The letters that end the first `length` bytes, counted up to 8. Nearly

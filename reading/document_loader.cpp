@@ -8,7 +8,6 @@
 #include <ctime>
 #include <string>
 
-#include "compare/poll_schedule.h"
 #include "reading/fingerprint_blocks.h"
 #include "reading/input_file.h"
 #include "reading/sentence_scanner.h"
@@ -132,7 +131,6 @@ std::int16_t load_document(const char* name, fingerprint** array,
   std::int16_t line_feeds;
   while (
       read_sentence(sentence_buffer, sentence_buffer_size, file, &line_feeds)) {
-    reading_polls.count_one();  // counted across both documents
     if (k > max_sentences) {
       fatal_error("Error - more than " + std::to_string(max_sentences) +
                       " sentences in file " + name,

@@ -261,19 +261,6 @@ TEST_F(DocumentLoaderTest, GrowsTheArrayByItsEstimate) {
   }
 }
 
-TEST_F(DocumentLoaderTest, PollsOncePer252SentencesAcrossFiles) {
-  make_file("100", sentences_of_a(100));
-  make_file("152", sentences_of_a(152));
-  make_file("504", sentences_of_a(504));
-  fake_console_reset();
-  load("100");
-  load("152");
-  EXPECT_EQ(1, fake_console_polls());
-  fake_console_reset();
-  load("504");
-  EXPECT_EQ(2, fake_console_polls());
-}
-
 TEST_F(DocumentLoaderTest, RecordsThePositionAfterEverySentence) {
   // "a. " 3000 times: sentence k ends with the period at 3k - 2, and the
   // blank after it is pushed back. The positions grow with the array.

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "reading/abbreviations.h"
+#include "reading/byte_classes.h"
 #include "reading/fingerprint_blocks.h"
 #include "run/run_state.h"
 
@@ -31,9 +32,6 @@ inline bool is_text(int c) {
 }
 inline bool is_upper(int c) {
   return c >= 'A' && c <= 'Z';
-}
-inline bool is_letter(int c) {
-  return is_upper(c) || (c >= 'a' && c <= 'z');
 }
 inline bool is_digit(int c) {
   return c >= '0' && c <= '9';
@@ -81,8 +79,12 @@ decision decide_end(int mark, const char* buffer, int stored,
     return end_here;
   }
   // An abbreviation: the blank after it is dropped, and the byte after that
-  // decides.
+  // decides. A Windows line end is one blank: "approx.\r\n20" reads as
+  // "approx.\n20" does. Only the byte that decides is pushed back, so the
+  // position after an end is still where the next sentence's bytes begin.
   int after = read_byte(stream);
+  if (next == '\r' && after == '\n')
+    after = read_byte(stream);
   unread_byte(stream, after);
   if (is_upper(static_cast<unsigned char>(buffer[0])) &&
       abbreviation_title_flag) {

@@ -191,6 +191,100 @@ TEST_F(SentenceScannerTest, CutsSentences) {
   }
 }
 
+std::string with_windows_line_ends(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n')
+      out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// A Windows export reads as the same draft with line feeds: the blank after
+// an abbreviation's period may be a carriage return and line feed, which
+// are dropped together. Each case is written with line feeds and read both
+// ways, also with the stream's buffer loads ending at every byte.
+TEST_F(SentenceScannerTest, ReadsWindowsLineEndsAsLineFeeds) {
+  static const struct {
+    std::string input;  // with line feeds; read again with "\r\n"
+    int empty_lines_ignored;
+    std::vector<sentence> sentences;
+  } cases[] = {
+      {"We used approx.\n20 samples.", 0, {{"We used approx. 20 samples.", 0}}},
+      {"See p.\n5 today.", 0, {{"See p. 5 today.", 0}}},
+      {"and so on, etc.\nThe end.",
+       0,
+       {{"and so on, etc.", 0}, {"The end.", 0}}},
+      {"Yes etc.\nNo.", 0, {{"Yes etc.", 0}, {"No.", 0}}},
+      {"etc.\n\nNext paragraph.", 0, {{"etc.", 0}, {"Next paragraph.", 1}}},
+      {"etc.\n\nNext paragraph.", 1, {{"etc.", 0}, {"Next paragraph.", 1}}},
+      {"and approx.\n\n\nthree", 0, {{"and approx.", 0}, {"three", 2}}},
+      {"Go home etc.\n", 0, {{"Go home etc. ", 0}}},
+      {"Mr.\nSmith arrived.", 0, {{"Mr. Smith arrived.", 0}}},
+      {"Mr.\n\nSmith arrived.", 0, {{"Mr. Smith arrived.", 0}}},
+      {"the meeting with Mr.\nBrown was short.",
+       0,
+       {{"the meeting with Mr.", 0}, {"Brown was short.", 0}}},
+      {"so approx.\n\xe9t\xe9", 0, {{"so approx. \xe9t\xe9", 0}}},
+      // Ends that no abbreviation makes read the line end as before.
+      {"Washington.\nHe left.", 0, {{"Washington.", 0}, {"He left.", 1}}},
+      {"U.S.\nArmy", 0, {{"U.S. Army", 0}}},
+      {"Stop!\n\nGo.", 0, {{"Stop!", 0}, {"Go.", 2}}},
+      {"Introduction\n\nThe text begins.",
+       0,
+       {{"Introduction ", 0}, {"The text begins.", 2}}},
+      // A period at the buffer limit leaves no room for the space.
+      {std::string(1993, 'b') + " etc.\nx",
+       0,
+       {{std::string(1993, 'b') + " etc.x", 0}}},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& input :
+         {c.input, with_windows_line_ends(c.input)}) {
+      SCOPED_TRACE(testing::Message()
+                   << "input \"" << input.substr(input.size() > 60 ? 1990 : 0)
+                   << "\", -e " << c.empty_lines_ignored);
+      reset_sentence_scanner();
+      EXPECT_EQ(c.sentences, scan(input, c.empty_lines_ignored));
+      std::vector<sentence> expected = c.sentences;
+      expected.insert(expected.begin(), {"Pad.", 0});
+      // Near the end only, where a long case has its line end.
+      std::size_t from = input.size() > 40 ? input.size() - 40 : 0;
+      for (std::size_t at = from; at <= input.size(); ++at) {
+        SCOPED_TRACE(testing::Message()
+                     << "buffer load ends before byte " << at);
+        std::string pad = "Pad." + std::string(input_buffer_size - 4 - at, ' ');
+        reset_sentence_scanner();
+        ASSERT_EQ(expected, scan(pad + input, c.empty_lines_ignored));
+      }
+    }
+  }
+}
+
+// Other line ends after an abbreviation are two blanks, or a line feed
+// first, and read as they always have: only a line feed is dropped with a
+// carriage return before it.
+TEST_F(SentenceScannerTest, ReadsOtherLineEndsAfterAnAbbreviationAsBefore) {
+  static const struct {
+    std::string input;
+    std::vector<sentence> sentences;
+  } cases[] = {
+      {"approx.\r20 samples.", {{"approx. 20 samples.", 0}}},
+      {"etc.\rThe end.", {{"etc.", 0}, {"The end.", 0}}},
+      {"etc.\r\rNext.", {{"etc.", 0}, {"Next.", 0}}},
+      {"approx.\r\r\n20 samples.", {{"approx.", 0}, {"20 samples.", 1}}},
+      {"approx.\n\r20 samples.", {{"approx.", 0}, {"20 samples.", 0}}},
+      {"approx.\n\r\n20 samples.", {{"approx.", 0}, {"20 samples.", 1}}},
+      {"approx. \r\n20 samples.", {{"approx.", 0}, {"20 samples.", 1}}},
+      {"Go home etc.\r", {{"Go home etc. ", 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "input \"" << c.input << "\"");
+    EXPECT_EQ(c.sentences, scan(c.input));
+  }
+}
+
 // The sentence stops growing at 1999 bytes: 1998 by the ordinary rules, the
 // last whatever it is.
 TEST_F(SentenceScannerTest, CutsAtTheBufferLimit) {
@@ -392,7 +486,11 @@ std::vector<sentence> sentences_by_the_rules(const std::string& bytes,
           ends = true;
           unget(after);
         } else {
+          // A carriage return and line feed after the period are one
+          // blank, as a line feed alone is.
           int then = get();
+          if (after == '\r' && then == '\n')
+            then = get();
           unget(then);
           abbreviation = true;
           if (!(upper(static_cast<unsigned char>(text[0])) &&
@@ -438,6 +536,10 @@ TEST_F(SentenceScannerTest, GivesWhatTheRulesGiveByteByByte) {
       "abcdefghij klmnopq RSTUVW xyz,;'\x80\xe9\xff",
       "abcd efg \"#-/>@\"# HIJ k-l/m>n@o\x7f\x80\xa0\xe9"};
   static const char odd[] = ".!?\n\r\t\x1a\x01  \n\n.e.g. Mr. A. 12. U.S.";
+  // Windows line ends, after abbreviations among others, which random
+  // letters seldom spell.
+  static const char* const line_ends[] = {"\r\n", " etc.\r\n", " Mr.\r\n",
+                                          " p.\r\n", ".\r\n\r\n"};
   for (const char* plain : plains) {
     const std::size_t plain_size = std::strlen(plain);
     std::mt19937 random(2024);
@@ -449,6 +551,8 @@ TEST_F(SentenceScannerTest, GivesWhatTheRulesGiveByteByByte) {
       while (static_cast<int>(input.size()) < length) {
         if (random() % oddness == 0) {
           input += odd[random() % (sizeof odd - 1)];
+        } else if (random() % (4 * oddness) == 0) {
+          input += line_ends[random() % (sizeof line_ends / sizeof *line_ends)];
         } else {
           input += plain[random() % plain_size];
         }

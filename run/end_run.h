@@ -3,7 +3,7 @@
 #define RUN_END_RUN_H_
 
 // Ends the run with `exit_code` and never returns, in this order:
-//   1. what standard output still holds is written out, untested (a failure
+//   1. what standard output still holds is written out, unchecked (a failure
 //      there changes neither a message nor the exit code);
 //   2. the terminal is given back: console text still held back, normal
 //      video, the user's settings (console_close);

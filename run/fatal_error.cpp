@@ -1,4 +1,4 @@
-// run/fatal_error.cpp - ends a run in error; none of its writes is tested, so
+// run/fatal_error.cpp - ends a run in error; none of its writes is checked, so
 // a failing output can never lead back here.
 #include "run/fatal_error.h"
 

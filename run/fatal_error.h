@@ -7,7 +7,7 @@
 // Clears the status line, rings the bell and shows `message` on the console
 // (where a terminal shows it, with its control bytes as "?");
 // when standard output is not the console, also appends it there as the last
-// line (untested write). With `show_usage`, the usage screen follows. Ends the
+// line (unchecked write). With `show_usage`, the usage screen follows. Ends the
 // run through end_run with exit code 1; never returns.
 [[noreturn]] void fatal_error(const std::string& message, bool show_usage);
 

@@ -14,8 +14,8 @@ namespace {
 // formatter would split the long ones.
 // clang-format off
 const char* const usage_lines[] = {
-    "   KESTA lists the differences between two ASCII English text files sentence",
-    "   by sentence.  Invoke via:",
+    "   KESTA lists the differences between two English documents (text, .docx or",
+    "   .odt) sentence by sentence.  Invoke via:",
     "        kesta  f1  f2  options",
     "",
     "   Changes to file f1 to make file f2 are listed.  The options are:",
@@ -26,19 +26,19 @@ const char* const usage_lines[] = {
     "",
     "   The following example compares two files, lists all sentences (one per",
     "   line), and puts the difference listing in file doc2.dif:",
-    "        kesta  d:\\wp\\doc1.asc  d:\\wp\\doc2.asc  -a  -o  >doc2.dif",
+    "        kesta  drafts/doc1.docx  drafts/doc2.docx  -a  -o  >doc2.dif",
     "",
     "   File kesta.doc contains documentation for KESTA.  You can display it by",
-    "   typing 'more <kesta.doc' or print it by typing 'type kesta.doc >prn'.",
+    "   typing 'more <kesta.doc' or print it by typing 'lpr kesta.doc'.",
 };
 
 const char* const information_lines[] = {
-    "KESTA lists the differences between two ASCII English text files sentence by",
+    "KESTA lists the differences between two English documents sentence by",
     "sentence.  KESTA finds all possible matching sentences and never gets confused",
-    "or unsynchronized.  To compare WP documents, you must convert them to ASCII.",
-    "Most word processors can save a document as plain text (often called \"Text",
-    "Only\" or \"TXT\"); command-line converters such as pandoc or libreoffice",
-    "--headless --convert-to txt do the same for a whole folder of documents.",
+    "or unsynchronized.  It reads plain text (also UTF-16), and .docx and .odt",
+    "documents directly: their text as the writer reads it, with tracked changes",
+    "accepted.  Other documents (.doc, .rtf, .pdf) must be saved as one of these",
+    "first; most word processors can save a document as .docx or as plain text.",
     "",
     "KESTA is free software: there is nothing to pay and nothing to register.  If",
     "you find it useful, the best way to help it along is to use it on real",

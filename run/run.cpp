@@ -4,12 +4,12 @@
 #include "run/run.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
 
 #include "compare/alignment.h"
+#include "compare/middle_snake.h"
 #include "listing/report.h"
 #include "reading/abbreviations.h"
 #include "reading/document_loader.h"
@@ -79,31 +79,9 @@ void write_listing_header() {
   print_standard_output("\nCompare files:\n");
 }
 
-// The vectors' allocations, kept until exit: the base positions alone point
-// into their middle, which leak checkers take for a possible loss. Volatile,
-// or the compiler drops stores that nothing reads.
-diagonal_value* volatile forward_allocation;
-diagonal_value* volatile reverse_allocation;
-
-// Both vectors span diagonals -(n1 + 1) to n2 + 1 around their base.
-void allocate_diagonal_vectors() {
-  std::size_t elements = static_cast<std::size_t>(n1) + n2 + 3;
-  auto* forward = static_cast<diagonal_value*>(
-      std::malloc(elements * sizeof(diagonal_value)));
-  auto* reverse = static_cast<diagonal_value*>(
-      std::malloc(elements * sizeof(diagonal_value)));
-  if (forward == nullptr || reverse == nullptr) {
-    fatal_error("Error - not enough memory to process these files", false);
-  }
-  forward_allocation = forward;
-  reverse_allocation = reverse;
-  forward_diagonal = forward + n1 + 1;
-  reverse_diagonal = reverse + n1 + 1;
-}
-
 }  // namespace
 
-void run_kesta(int argc, char** argv) {
+void run_kesta(int argc, char** argv, const match_sink& matches) {
   console_mode = stdout_is_console();
   console_open(console_mode);
   set_up_console_attributes();
@@ -128,21 +106,21 @@ void run_kesta(int argc, char** argv) {
   n2 = load_document(file_name[1], &fingerprints2, name_width);
   show_status("");
 
-  allocate_diagonal_vectors();
+  allocate_diagonal_vectors(n1, n2);
   show_status("Computing differences");
   open_listing_files();
 
   sentence_number s = 1;
   while (s <= n1 && s <= n2 && fingerprints1[s] == fingerprints2[s])
     ++s;
-  report_match(1, 1, s - 1, s - 1);
+  matches.report(matches.context, 1, 1, s - 1, s - 1);
   sentence_number t = 0;
   while (n1 - t >= s && n2 - t >= s &&
          fingerprints1[n1 - t] == fingerprints2[n2 - t]) {
     ++t;
   }
-  align_region(s - 1, s - 1, n1 - t, n2 - t);
-  report_match(n1 - t + 1, n2 - t + 1, n1, n2);
+  align_region(s - 1, s - 1, n1 - t, n2 - t, matches);
+  matches.report(matches.context, n1 - t + 1, n2 - t + 1, n1, n2);
   close_listing_files();
 
   if (n1 == n2 && s > n1) {

@@ -7,6 +7,4 @@ const char* file_name[2];
 sentence_number n1, n2;
 fingerprint* fingerprints1;
 fingerprint* fingerprints2;
-diagonal_value* forward_diagonal;
-diagonal_value* reverse_diagonal;
 char sentence_buffer[sentence_buffer_size];

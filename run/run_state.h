@@ -7,10 +7,10 @@
 
 // Sentence numbers, counts and positions within a document.
 using sentence_number = std::int16_t;
+// Columns of a line, on the screen or in the listing, from 0.
+using column_number = std::int16_t;
 // A sentence reduced to 32 bits; compared only for equality.
 using fingerprint = std::uint32_t;
-// One element of a diagonal vector of the middle-snake search.
-using diagonal_value = std::int32_t;
 
 constexpr int max_sentences = 16300;
 constexpr int sentence_buffer_size = 2000;  // a sentence of 1999 bytes and a 0
@@ -30,12 +30,6 @@ extern sentence_number n1, n2;    // sentence counts of f1 and f2
 // Entry k is the fingerprint of sentence k, from 1 (entry 0 unused).
 extern fingerprint* fingerprints1;
 extern fingerprint* fingerprints2;
-
-// The search's work vectors, each n1 + n2 + 3 elements, pointing at their
-// base position (element n1 + 1), so that diagonals -(n1 + 1) to n2 + 1 are
-// valid indexes.
-extern diagonal_value* forward_diagonal;
-extern diagonal_value* reverse_diagonal;
 
 // The one buffer that receives every sentence read.
 extern char sentence_buffer[sentence_buffer_size];

@@ -31,7 +31,7 @@ constexpr int prompt_length = sizeof prompt_line - 1;
 int normal_attribute = 0x07;
 int prompt_attribute = 0x70;
 std::int16_t line_count = start_count;  // line ends since the last prompt
-std::int16_t column;                    // bytes on the current screen line
+column_number column;                   // bytes on the current screen line
 // The colour of the marked stretch the listing is in, or the normal one.
 int stretch_colour = console_colour_normal;
 
@@ -147,7 +147,7 @@ void pager_put(int c) {
   int line_end = 0;
   // The column that c leaves when a line end is counted before it: a byte
   // that a narrow terminal wraps is column 1 of its new row.
-  std::int16_t column_after = 0;
+  column_number column_after = 0;
   if (c == '\n') {
     line_end = 1;
   } else if (width >= wide_columns) {

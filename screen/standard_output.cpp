@@ -1,8 +1,6 @@
 // screen/standard_output.cpp - standard output as a checked text stream.
 #include "screen/standard_output.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -16,6 +14,7 @@
 #include "run/fatal_error.h"
 #include "screen/console/console.h"
 #include "screen/console/formatted_text.h"
+#include "screen/console/write_all.h"
 
 namespace {
 
@@ -25,22 +24,6 @@ char block[block_size];
 std::size_t block_used;
 int buffered;     // 1 when standard output is not the console
 int output_dead;  // 1 after a failed write: nothing more is attempted
-
-// Writes all of `data` to descriptor 1, retrying interrupted and partial
-// writes. Returns 1, or 0 with errno set.
-int write_all(const char* data, std::size_t length) {
-  while (length > 0) {
-    ssize_t n = write(1, data, length);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return 0;
-    }
-    data += n;
-    length -= static_cast<std::size_t>(n);
-  }
-  return 1;
-}
 
 // A reader that went away (`kesta a b | head -1`) ends the run as it ends
 // any filter, even when the parent ignored SIGPIPE: where it isn't ignored,
@@ -62,7 +45,7 @@ int send_block(int checked) {
     return 1;
   if (!buffered)
     console_flush();  // both reach the same screen
-  if (write_all(block, length))
+  if (write_all(1, block, length))
     return 1;
   output_dead = 1;
   if (checked && errno == EPIPE)

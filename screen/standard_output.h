@@ -25,7 +25,7 @@ void print_standard_output(const char* format, ...)
 // message).
 void write_standard_output_unchecked(const char* text);
 
-// Writes out what is still buffered, tested as write_standard_output.
+// Writes out what is still buffered, checked as write_standard_output.
 void flush_standard_output();
 
 // Writes out what is still buffered and never reports a failure: for the

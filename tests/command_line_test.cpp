@@ -13,9 +13,9 @@
 namespace {
 
 const char usage_text[] =
-    "   KESTA lists the differences between two ASCII English text files "
-    "sentence\n"
-    "   by sentence.  Invoke via:\n"
+    "   KESTA lists the differences between two English documents (text, "
+    ".docx or\n"
+    "   .odt) sentence by sentence.  Invoke via:\n"
     "        kesta  f1  f2  options\n"
     "\n"
     "   Changes to file f1 to make file f2 are listed.  The options are:\n"
@@ -28,12 +28,11 @@ const char usage_text[] =
     "   The following example compares two files, lists all sentences (one "
     "per\n"
     "   line), and puts the difference listing in file doc2.dif:\n"
-    "        kesta  d:\\wp\\doc1.asc  d:\\wp\\doc2.asc  -a  -o  >doc2.dif\n"
+    "        kesta  drafts/doc1.docx  drafts/doc2.docx  -a  -o  >doc2.dif\n"
     "\n"
     "   File kesta.doc contains documentation for KESTA.  You can display it "
     "by\n"
-    "   typing 'more <kesta.doc' or print it by typing 'type kesta.doc "
-    ">prn'.\n";
+    "   typing 'more <kesta.doc' or print it by typing 'lpr kesta.doc'.\n";
 
 // A screen opens with an empty line, the banner centred on 80 columns and an
 // empty line; returns the rest, or "" when the opening is wrong.
@@ -78,10 +77,22 @@ TEST(CommandLineTest, NoArgumentsShowsInformationScreen) {
   }
   EXPECT_EQ(start, body.size()) << "the screen ends with a line end";
   ASSERT_EQ(21u, lines.size());
-  EXPECT_EQ(
-      "KESTA lists the differences between two ASCII English text files "
-      "sentence by",
-      lines[0]);
+  // What the program reads, and what it doesn't.
+  static const char* const opening[] = {
+      "KESTA lists the differences between two English documents sentence by",
+      "sentence.  KESTA finds all possible matching sentences and never gets "
+      "confused",
+      "or unsynchronized.  It reads plain text (also UTF-16), and .docx and "
+      ".odt",
+      "documents directly: their text as the writer reads it, with tracked "
+      "changes",
+      "accepted.  Other documents (.doc, .rtf, .pdf) must be saved as one of "
+      "these",
+      "first; most word processors can save a document as .docx or as plain "
+      "text.",
+  };
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(opening[i], lines[i]);
   EXPECT_EQ("To learn how to use KESTA, type 'kesta ?'.", lines[20]);
   for (int empty : {6, 13, 16, 19})
     EXPECT_EQ("", lines[empty]);

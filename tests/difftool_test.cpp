@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/program_run.h"
+#include "tests/terminal_harness.h"
 
 extern char** environ;
 
@@ -62,15 +63,6 @@ std::string words_of(const std::string& text) {
     }
   }
   return out;
-}
-
-int count_of(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos;
-       at += part.size()) {
-    ++n;
-  }
-  return n;
 }
 
 // Two commits and a changed work tree, one file of which has a name that

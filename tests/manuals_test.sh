@@ -11,13 +11,8 @@ set -u
 set -f  # "?" and "-?" are arguments here, not patterns
 kesta=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 source=$(cd "$2" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() {
-  echo "FAIL: $*"
-  failed=1
-}
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 doc=$source/kesta.doc
 readme=$source/README.md
@@ -114,10 +109,12 @@ doc||12. Plant the seeds.|"12. Plant the seeds." is one sentence|12. Plant the s
 doc||In 1989. Then more.|"In 1989. Then more." is two|In 1989. | Then more.
 doc||and so on, etc. The end.|"and so on, etc. The end." is two sentences|and so on, etc. | The end.
 doc||See p. 5 and fig. 3 today.|"See p. 5 and fig. 3 today." is one|See p. 5 and fig. 3 today.
-doc||etc.  the end.|two spaces, a DOS line end, an empty line|etc. | the end.
-doc||etc.\r\nthe end.|two spaces, a DOS line end, an empty line|etc. | the end.
+doc||etc.  the end.|(two spaces, an empty line)|etc. | the end.
+doc||etc.\n\nthe end.|(two spaces, an empty line)|etc. | the end.
+doc||etc.\r\nthe end.|a line end counts as one, POSIX or DOS|etc. the end.
+doc||etc.\r\n\r\nthe end.|the pair counts as one character of white space|etc. | the end.
 doc||etc.\nthe end.|only when the next word begins with a capital letter|etc. the end.
-doc||One.\r\nTwo.|a DOS line end (carriage return and line feed) reads like a POSIX one|One. | Two.
+doc||One.\r\nTwo.|a DOS or Windows line end (carriage return and line feed) reads like a POSIX one|One. | Two.
 doc||We met Dr. Jones. He smiled.|"We met Dr. Jones. He smiled." is two sentences, the first ending after "Jones."|We met Dr. Jones. | He smiled.
 doc||Pi is 3.14 "Stop!" it said (see above.) here.|"3.14", "Stop!" followed by a quotation mark, "(see above.)"|Pi is 3.14 "Stop!" it said (see above.) here.
 doc||Wait... what?|"Wait... what?" ends after "Wait...".|Wait... | what?
@@ -130,6 +127,7 @@ doc||1. First item 2. Second item|"1. First item 2. Second item" is cut after th
 page||It is U.S. and e.g. or i.e. text.|such as U.S., e.g. or i.e.;|It is U.S. and e.g. or i.e. text.
 page||By J. R. Smith today.|an initial such as the J. of J. R. Smith;|By J. R. Smith today.
 page||1. First item|(1. First item);|1. First item
+page||see p.\r\n5 here.|a line end counts as one, POSIX or DOS|see p. 5 here.
 page||etc. The end. Or see p. 5 here.|etc. The end. is two sentences and see p. 5 is one;|etc. | The end. | Or see p. 5 here.
 page||Mr. Smith left.|Mr. Smith left. is one sentence|Mr. Smith left.
 page||the meeting with Mr. Brown|the meeting with Mr. Brown is cut after the title|the meeting with Mr. | Brown

@@ -126,22 +126,21 @@ TEST_F(MarksTest, ChangedWordsReachTheScreenInColour) {
            " percent.\r\nTo\r\n   It rose about " + green + "11" + normal +
            " percent.\r\n"},
       // A run of words is one stretch, its spaces in it; at a line end it
-      // stops, and it starts again after the indentation.
+      // stops, and it starts again after the indentation. The shared "of
+      // the", short beside the changes around it, joins them.
       {"a stretch across a line end",
        "Alpha one.  The old harbour district of the town opened on time last "
        "spring and drew more visitors than any other branch.\n",
        "Alpha one.  The new reading rooms and the garden cafe at the back of "
        "the building together drew more visitors than any other branch.\n",
-       "\r\nChanged sentence 2\r\n   The " + red + "old harbour district" +
-           normal + " of the " + red + "town opened on time last spring and" +
+       "\r\nChanged sentence 2\r\n   The " + red +
+           "old harbour district of the town opened on time last spring and" +
            normal +
            " drew\r\n   more visitors than any other branch.\r\nTo"
            "\r\n   The " +
            green +
-           "new reading rooms and the garden cafe at "
-           "the back" +
-           normal + " of the " + green + "building" + normal + "\r\n   " +
-           green + "together" + normal +
+           "new reading rooms and the garden cafe at the back of the building" +
+           normal + "\r\n   " + green + "together" + normal +
            " drew more visitors than any other branch.\r\n"},
   };
   for (const auto& c : cases) {

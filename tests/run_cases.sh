@@ -8,10 +8,9 @@ set -u
 shopt -s nullglob
 kesta=$1
 cases=$2
-failed=0
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
 passed=0
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 mask_date() {
   sed -E '3s/^[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}\r$/<date>\r/' "$1"

@@ -103,6 +103,15 @@ testing::AssertionResult ends_with(const std::string& text,
          << testing::PrintToString(ending);
 }
 
+int count_of(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos;
+       at += part.size()) {
+    ++n;
+  }
+  return n;
+}
+
 terminal_run::terminal_run(const terminal_options& options)
     : as_job_(options.as_job) {
   struct winsize size = {};

@@ -17,6 +17,10 @@
 testing::AssertionResult ends_with(const std::string& text,
                                    const std::string& ending);
 
+// How often `part` (not empty) occurs in `text`, the occurrences apart: a
+// prompt on a screen, a closing line in listings.
+int count_of(const std::string& text, const std::string& part);
+
 struct terminal_options {
   std::vector<std::string> arguments;
   std::string directory;    // where kesta runs; the current one if empty

@@ -209,15 +209,6 @@ std::string paged_listing(int count, const std::set<int>& prompts) {
   return text;
 }
 
-int count_of(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos;
-       at += part.size()) {
-    ++n;
-  }
-  return n;
-}
-
 TEST(TerminalTest, PromptKeysPageTheListing) {
   static const struct {
     const char* name;

@@ -123,7 +123,4 @@ int console_key_waiting();
 // (the pager's prompt); Ctrl-Z and Ctrl-\ keep their effect.
 void console_catch_break(int on);
 
-// Gives a pending interrupt the chance to end a long run.
-void poll_break();
-
 #endif  // SCREEN_CONSOLE_CONSOLE_H_

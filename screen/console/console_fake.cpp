@@ -30,7 +30,6 @@ int after_zero;  // the last key read was 0: its second byte is waiting
 int screen_rows = 25;
 int screen_columns = 80;
 int terminal = 1;
-int polls;
 int attribute = 0x07;
 int recording_close;
 int catching;
@@ -69,7 +68,6 @@ void fake_console_reset(const std::string& key_script, int rows,
   screen_rows = rows;
   screen_columns = columns;
   terminal = has_terminal;
-  polls = 0;
   attribute = 0x07;
   recording_close = 0;
   catching = 0;
@@ -102,10 +100,6 @@ void fake_console_record_close() {
 void fake_console_type(const std::string& typed, std::size_t at) {
   for (char c : typed)
     keys.push_back({static_cast<unsigned char>(c), at, 0});
-}
-
-int fake_console_polls() {
-  return polls;
 }
 
 int stdout_is_console() {
@@ -233,8 +227,4 @@ int console_key_waiting() {
 
 void console_catch_break(int on) {
   catching = on;
-}
-
-void poll_break() {
-  ++polls;
 }

@@ -45,7 +45,4 @@ int fake_console_status_shown();
 // would show).
 void fake_console_record_close();
 
-// Number of poll_break calls since the last reset.
-int fake_console_polls();
-
 #endif  // SCREEN_CONSOLE_CONSOLE_FAKE_H_

@@ -22,6 +22,7 @@
 #include "screen/console/console.h"
 #include "screen/console/control_bytes.h"
 #include "screen/console/formatted_text.h"
+#include "screen/console/write_all.h"
 
 namespace {
 
@@ -31,10 +32,16 @@ constexpr int escape_wait_ms = 50;
 
 constexpr int normal_attribute = 0x07;
 
-// All that the signal handlers read: set up before the handlers are
-// installed and never changed afterwards, or a sig_atomic_t. A handler
-// touches nothing else in this file; above all not the bytes that
-// console_putc holds back, which it could catch half queued or half written.
+// All that the signal handlers read: each set before a handler that reads
+// it can run, and never changed afterwards, or a sig_atomic_t. The ending
+// signals' handler is installed as soon as the terminal is open, before
+// the rest is set up: of these it reads `terminal`, set before it, and
+// saved_settings only while settings_changed is 1, which is first set once
+// all three settings are made. keyboard and the settings are set before
+// the handlers of a stop and a continue, which read them, are installed.
+// A handler touches nothing else in this file; above all not the bytes
+// that console_putc holds back, which it could catch half queued or half
+// written.
 int terminal = -1;  // /dev/tty, or -1 without a controlling terminal
 int keyboard;       // 1 when keys are read: console mode with a terminal
 struct termios saved_settings;   // as the user had them
@@ -71,20 +78,8 @@ int lookahead = -1;
 // line may still show on the terminal.
 const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
-// Writes all of `data`, retrying interrupted and partial writes; console
-// output is never tested, so a failure just stops it. Safe in a handler.
-void write_all(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, data, length);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return;
-    }
-    data += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
+// Console output is never checked: where write_all fails, that output just
+// stops.
 
 void set_settings(const struct termios* settings) {
   while (tcsetattr(terminal, TCSANOW, settings) < 0 && errno == EINTR) {
@@ -750,7 +745,3 @@ void console_catch_break(int on) {
   if (settings_changed)
     set_settings(on ? &prompt_settings : &paging_settings);
 }
-
-// Ctrl-C reaches the process as SIGINT the moment it is typed, so there is
-// nothing left to poll for.
-void poll_break() {}
