@@ -19,6 +19,9 @@ constexpr std::int16_t scroll_count = -16300;  // "s": no prompt for ages
 // counted in the new line, whatever the terminal makes of it; narrower
 // terminals are counted row by row, as they wrap.
 constexpr int wide_columns = 80;
+// Below this the listing's lines would hold too few words to read: a
+// narrower terminal wraps lines laid out for this width.
+constexpr int narrowest_listing = 20;
 
 // One literal, so that the source shows the prompt line as the screen does;
 // the formatter would split it.
@@ -126,6 +129,15 @@ void emit_text(const char* text) {
 
 int listing_marks_shown() {
   return console_mode && console_can_colour();
+}
+
+int listing_columns() {
+  if (!console_mode)
+    return wide_columns;
+  int width = console_columns();
+  if (width >= wide_columns)
+    return wide_columns;
+  return width < narrowest_listing ? narrowest_listing : width;
 }
 
 void pager_put(int c) {

@@ -153,27 +153,28 @@ TEST_F(MarksTest, ChangedWordsReachTheScreenInColour) {
   }
 }
 
-// A prompt that falls inside a stretch (a row that a 40-column terminal
-// wraps) has the normal colour; the stretch's colour is back after it.
+// A prompt that falls inside a stretch (a word too long for a line of a
+// 40-column terminal, which its edge wraps) has the normal colour; the
+// stretch's colour is back after it. Space brings a prompt at every row.
 TEST_F(MarksTest, PromptInsideAStretchLeavesItsColourAndTakesItBack) {
   std::string f1 = "Alpha one.\n", f2 = "Alpha one.\n";
   for (int k = 1; k <= 20; ++k) {
-    f1 += "Old harbour lamps were lit by hand every evening of year " +
-          std::to_string(k) + ".\n";
-    f2 += "New readers came to the garden cafe on each morning of week " +
-          std::to_string(k) + ".\n";
+    f1 += "Old harbour-lamps-were-lit-by-hand-every-evening-of-year-" +
+          std::to_string(k) + " stood.\n";
+    f2 += "New readers-came-to-the-garden-cafe-on-each-morning-of-week-" +
+          std::to_string(k) + " stood.\n";
   }
   write(f1, f2);
   terminal_options marked_options = options(true);
   marked_options.rows = 9;
   marked_options.columns = 40;
-  const std::string marked = run_to_end(marked_options, "\r");
+  const std::string marked = run_to_end(marked_options, " ");
   EXPECT_NE(std::string::npos,
             marked.find(normal + prompt_on(40) + erased + red))
       << marked;
   terminal_options plain_options = marked_options;
   plain_options.colours = false;
-  EXPECT_EQ(after_header(run_to_end(plain_options, "\r")),
+  EXPECT_EQ(after_header(run_to_end(plain_options, " ")),
             after_header(without_colours(marked)));
 }
 

@@ -479,8 +479,8 @@ std::string prompt_on(int columns, const std::string& start = "\r\n") {
   return "\033[0;7m" + start + line + "\033[0m";
 }
 
-// Sentences k = 1 to `lengths.size()`, each laid out by -o as one line of
-// lengths[k - 1] bytes: "  >", "Line k", filler, ".".
+// Sentences k = 1 to `lengths.size()`, each laid out by -o on 80 columns as
+// one line of lengths[k - 1] bytes: "  >", "Line k", filler, ".".
 std::string sentences_of_lengths(const std::vector<std::size_t>& lengths) {
   std::string text;
   for (std::size_t k = 1; k <= lengths.size(); ++k) {
@@ -491,6 +491,44 @@ std::string sentences_of_lengths(const std::vector<std::size_t>& lengths) {
   return text;
 }
 
+// The rows that -o makes of `sentence` (words one space apart) on a
+// terminal `columns` wide: lines laid out for that width (from 20 to 80),
+// each wrapped again where the terminal's edge cuts a word too long for a
+// line. Blanks at the rows' ends are dropped, as screen_model drops them.
+std::vector<std::string> rows_of_sentence(const std::string& sentence,
+                                          int columns) {
+  const int width = (columns > 80 ? 80 : columns < 20 ? 20 : columns) - 1;
+  std::vector<std::string> lines = {"  >"};
+  int column = 3;
+  std::size_t start = 0;
+  while (start < sentence.size()) {
+    std::size_t end = sentence.find(' ', start);
+    if (end == std::string::npos)
+      end = sentence.size();
+    const int length = static_cast<int>(end - start);
+    if (column + length + 1 > width) {
+      lines.push_back("   ");
+      column = 3;
+    }
+    if (column != 3) {
+      lines.back() += ' ';
+      ++column;
+    }
+    lines.back() += sentence.substr(start, end - start);
+    column += length;
+    start = end + 1;
+  }
+  std::vector<std::string> rows;
+  for (const std::string& line : lines) {
+    for (std::size_t from = 0; from < line.size(); from += columns) {
+      std::string row = line.substr(from, static_cast<std::size_t>(columns));
+      row.resize(row.find_last_not_of(' ') + 1);
+      rows.push_back(row);
+    }
+  }
+  return rows;
+}
+
 // Pages a listing to its end under a terminal of `rows` by `columns`,
 // answering every prompt with Enter, and checks what a person saw: every
 // row of the listing was on the screen at some prompt, or comes after the
@@ -498,11 +536,12 @@ std::string sentences_of_lengths(const std::vector<std::size_t>& lengths) {
 // brought rows - 1 new rows. (The closing line, which the pager doesn't
 // count, may then scroll the last page's first rows away, as the header
 // scrolls its first lines away.)
-void expect_paged_without_loss(const std::vector<std::size_t>& lengths,
-                               int rows, int columns) {
+// `document` holds the sentences, one to a line.
+void expect_paged_without_loss(const std::string& document, int rows,
+                               int columns) {
   std::string dir = make_temporary_directory();
   write_file(dir + "/f1.txt", "");
-  write_file(dir + "/f2.txt", sentences_of_lengths(lengths));
+  write_file(dir + "/f2.txt", document);
   terminal_options options;
   options.arguments = {"-o", "f1.txt", "f2.txt"};
   options.rows = rows;
@@ -554,12 +593,12 @@ void expect_paged_without_loss(const std::vector<std::size_t>& lengths,
 
   // The listing as rows of the terminal's width.
   std::vector<std::string> listing = {"Inserted before sentence 1"};
-  std::string text = sentences_of_lengths(lengths);
   for (std::size_t start = 0, end;
-       (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    std::string line = "  >" + text.substr(start, end - start);
-    for (std::size_t from = 0; from < line.size(); from += columns) {
-      listing.push_back(line.substr(from, static_cast<std::size_t>(columns)));
+       (end = document.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    for (const std::string& row :
+         rows_of_sentence(document.substr(start, end - start), columns)) {
+      listing.push_back(row);
     }
   }
   std::vector<std::string> all = model.all_rows();
@@ -580,7 +619,9 @@ void expect_paged_without_loss(const std::vector<std::size_t>& lengths,
 }
 
 TEST(TerminalTest, NarrowTerminalPagesWithNoLineLost) {
-  // Lines of 40 to 79 bytes, in a cycle.
+  // Lines of 40 to 79 bytes on 80 columns, in a cycle: on a narrow terminal
+  // they are laid out for its width, and a word too long for such a line
+  // wraps at the terminal's edge.
   std::vector<std::size_t> mixed;
   for (int k = 0; k < 90; ++k)
     mixed.push_back(40 + (k * 7) % 40);
@@ -591,13 +632,16 @@ TEST(TerminalTest, NarrowTerminalPagesWithNoLineLost) {
   for (const auto& size : sizes) {
     SCOPED_TRACE(std::to_string(size.columns) + "x" +
                  std::to_string(size.rows));
-    expect_paged_without_loss(mixed, size.rows, size.columns);
+    expect_paged_without_loss(sentences_of_lengths(mixed), size.rows,
+                              size.columns);
   }
 }
 
 TEST(TerminalTest, LinesOfExactlyTheWidthFillThePage) {
   // The cursor waits in the last column: each such line is one row, so a
-  // page is rows - 1 of them.
+  // page is rows - 1 rows. A sentence of one word of width - 3 bytes is
+  // laid out as "  >" and a line of the indentation and the word, which
+  // fills the row.
   static const struct {
     int columns;
     int rows;
@@ -605,8 +649,13 @@ TEST(TerminalTest, LinesOfExactlyTheWidthFillThePage) {
   for (const auto& size : sizes) {
     SCOPED_TRACE(std::to_string(size.columns) + "x" +
                  std::to_string(size.rows));
-    std::vector<std::size_t> exact(100, static_cast<std::size_t>(size.columns));
-    expect_paged_without_loss(exact, size.rows, size.columns);
+    std::string document;
+    for (int k = 1; k <= 100; ++k) {
+      std::string word = "Line" + std::to_string(k);
+      word.resize(static_cast<std::size_t>(size.columns - 4), 'w');
+      document += word + ".\n";
+    }
+    expect_paged_without_loss(document, size.rows, size.columns);
   }
 }
 

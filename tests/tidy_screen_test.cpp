@@ -685,6 +685,54 @@ TEST(TidyScreenTest, NarrowTerminalListingCutsNoWord) {
   }
 }
 
+TEST(TidyScreenTest, ResizeTakesEffectFromTheNextSentence) {
+  // Sentences of some 100 bytes, one to a line (-o): two lines of the
+  // listing on 80 columns, three on 40. The terminal narrows at the first
+  // prompt; every sentence that starts after it is laid out for 40.
+  std::string dir = make_temporary_directory();
+  std::string text;
+  for (int k = 1; k <= 40; ++k) {
+    text += "Sentence " + std::to_string(k) +
+            " tells of the harbour lamps that were lit by hand every evening "
+            "of the long year.\n";
+  }
+  write_file(dir + "/f1.txt", "");
+  write_file(dir + "/f2.txt", text);
+  terminal_options options;
+  options.arguments = {"-o", "f1.txt", "f2.txt"};
+  options.directory = dir;
+  terminal_run run(options);
+  ASSERT_TRUE(run.started());
+  shown_prompt prompt = wait_for_prompt(run);
+  ASSERT_NE(std::string::npos, prompt.end) << run.screen();
+  ASSERT_TRUE(run.resize(25, 40));
+  run.type("s");
+  EXPECT_EQ(0, exit_code(run.finish()));
+  // The listing's lines as sent, the prompt and its erasing taken out,
+  // each with whether it came after the prompt.
+  std::string screen = run.screen();
+  ASSERT_EQ(erased, screen.substr(prompt.end, erased.size()));
+  screen.replace(prompt.begin, prompt.end + erased.size() - prompt.begin,
+                 "\r\n");
+  std::size_t before = 0, after = 0;
+  for (std::size_t start = screen.find("Inserted before sentence 1"), end;
+       (end = screen.find("\r\n", start)) != std::string::npos;
+       start = end + 2) {
+    const std::string line = screen.substr(start, end - start);
+    if (line.find("Comparison complete") != std::string::npos)
+      break;
+    const bool later = start > prompt.begin;
+    EXPECT_LE(line.size(), later ? 39u : 79u) << line;
+    (later ? after : before) += line.size() > 39;
+  }
+  // Lines of the wide layout before the prompt, none after it but the rest
+  // of the sentence it came in.
+  EXPECT_GE(before, 5u);
+  EXPECT_LE(after, 1u);
+  EXPECT_TRUE(run.settings_kept());
+  remove_tree(dir);
+}
+
 TEST(TidyScreenTest, FolderGivenAsADocumentIsNamedAFolder) {
   std::string dir = make_temporary_directory();
   write_file(dir + "/f2.txt", "One sentence.\n");
