@@ -18,6 +18,7 @@
 #include "listing/report.h"
 #include "reading/abbreviations.h"
 #include "reading/document_loader.h"
+#include "reading/document_source.h"
 #include "reading/input_file.h"
 #include "reading/sentence_scanner.h"
 #include "run/run.h"
@@ -33,18 +34,21 @@ std::vector<match_run> runs;
 std::jmp_buf run_end;
 int in_run;
 
-// The sentences of a document as the program reads them, outside the run.
+// The sentences of a document as the program reads them, outside the run:
+// its text, after a UTF-8 mark, UTF-16 as UTF-8.
 std::vector<std::string> read_sentences(const std::string& path) {
   reset_sentence_scanner();
-  input_file* stream = open_input_file(path.c_str());
-  REQUIRE(stream != nullptr, "document can't be opened");
+  document_source source;
+  open_document_source(path.c_str(), &source);
+  input_file* stream = open_document_text(&source);
   std::vector<std::string> all;
   char buffer[sentence_buffer_size];
   std::int16_t line_feeds;
   while (read_sentence(buffer, sentence_buffer_size, stream, &line_feeds)) {
     all.emplace_back(buffer);
   }
-  close_input_file(stream);
+  keep_document_text(&source, stream);
+  close_document_source(&source);
   return all;
 }
 
@@ -261,6 +265,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // of the rest.
   std::size_t rest = size - 3;
   std::size_t length1 = (data[1] | data[2] << 8) % (rest + 1);
+  // An old binary document ends the run by its design.
+  if (classify_text_form(data + 3, length1) == text_form::old_binary ||
+      classify_text_form(data + 3 + length1, rest - length1) ==
+          text_form::old_binary) {
+    return 0;
+  }
   documents[0].set(data + 3, length1);
   documents[1].set(data + 3 + length1, rest - length1);
   std::vector<std::string> arguments = {"kesta"};

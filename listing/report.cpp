@@ -1,5 +1,5 @@
 // listing/report.cpp - names the gap between two match runs by f1's sentence
-// numbers and prints its sentences, read again from both documents.
+// numbers and prints its sentences, which reading/ reads again.
 #include "listing/report.h"
 
 #include <cassert>
@@ -7,91 +7,28 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "listing/layout.h"
 #include "listing/word_diff.h"
 #include "reading/byte_classes.h"
-#include "reading/document_loader.h"
-#include "reading/input_file.h"
-#include "reading/sentence_scanner.h"
-#include "run/fatal_error.h"
+#include "reading/document_sentences.h"
 #include "screen/pager.h"
 #include "screen/status_line.h"
 
 namespace {
 
-// A document read again for the listing, forwards only.
-struct listing_file {
-  input_file* stream;
-  // Sentences read or passed over: the next read is sentence read_cursor + 1.
-  sentence_number read_cursor;
-  // The load's record, where the sentences before a range can be passed
-  // over by their positions; null where they are read through.
-  const loaded_document* positions_from;
-  int passed_over;  // 1 once a sentence was passed over unread
-};
-
-// listing[0] reads f1, listing[1] f2.
-listing_file listing[2];
 // The last sentences of f1 and f2 covered by the previous match run.
 sentence_number last1, last2;
 // 1 when Changed entries show their words marked (listing_marks_shown).
 int marks_shown;
 
-[[noreturn]] void document_changed(int which) {
-  fatal_error("Error - file " + std::string(file_name[which]) +
-                  " changed during the comparison",
-              false);
-}
-
-// Reads the next sentence of file `which` into the sentence buffer and
-// checks it against the fingerprint loaded for that number, so that a
-// document edited since loading can't put foreign text under our numbers.
-// Returns its line-feed count.
-sentence_number read_next_sentence(int which) {
-  listing_file& file = listing[which];
-  sentence_number line_feeds = 0;
-  if (!read_sentence(sentence_buffer, sentence_buffer_size, file.stream,
-                     &line_feeds)) {
-    document_changed(which);
-  }
-  const fingerprint* loaded = which == 0 ? fingerprints1 : fingerprints2;
-  ++file.read_cursor;
-  if (last_sentence_fingerprint() != loaded[file.read_cursor]) {
-    document_changed(which);
-  }
-  return line_feeds;
-}
-
-// Moves file `which` on to the end of sentence `last`. A seek lands where
-// the loader stood after that sentence, its pushed-back byte not yet read,
-// so the same bytes follow as when reading on; the scanner's state carried
-// from elsewhere changes only the next sentence's line-feed count, which the
-// first sentence of a range never consults. Sentences passed over by
-// position go unread: the file's identity, checked at reopening and at the
-// end, stands in for their fingerprints.
-void pass_over_sentences(int which, sentence_number last) {
-  listing_file& file = listing[which];
-  if (file.read_cursor >= last)
-    return;
-  if (file.positions_from != nullptr) {
-    seek_input_file(file.stream, file.positions_from->positions[last]);
-    file.read_cursor = last;
-    file.passed_over = 1;
-    return;
-  }
-  while (file.read_cursor < last)
-    read_next_sentence(which);
-}
-
-// Reads the next sentence of a range that starts at sentence `first` of
+// Reads sentence `number` of a range that starts at sentence `first` of
 // file `which` into the sentence buffer. Returns 1 when it starts a new
 // paragraph: a blank line goes before it (never before a range's first).
-int read_range_sentence(int which, sentence_number first) {
-  int paragraph = listing[which].read_cursor >= first;
-  sentence_number line_feeds = read_next_sentence(which);
-  return !options.one_per_line && line_feeds >= 2 && paragraph;
+int read_range_sentence(int which, sentence_number first,
+                        sentence_number number) {
+  sentence_number line_feeds = read_document_sentence(which, number);
+  return !options.one_per_line && line_feeds >= 2 && number > first;
 }
 
 // Lays out one sentence of a range, with its words marked when `marked` is
@@ -110,12 +47,13 @@ void lay_out_range_sentence(const char* text, int paragraph,
   }
 }
 
-// Lays out the sentences of a range from the next one read up to `last`,
-// and ends the range's line.
-void print_rest_of_range(int which, sentence_number first,
+// Lays out sentences next..last of a range that starts at sentence `first`
+// of f1 (which = 0) or f2 (which = 1), and ends the range's line.
+void print_rest_of_range(int which, sentence_number first, sentence_number next,
                          sentence_number last) {
-  while (listing[which].read_cursor < last) {
-    int paragraph = read_range_sentence(which, first);
+  for (int number = next; number <= last; ++number) {
+    int paragraph =
+        read_range_sentence(which, first, static_cast<sentence_number>(number));
     lay_out_range_sentence(sentence_buffer, paragraph);
   }
   layout_sentence(nullptr);
@@ -124,8 +62,7 @@ void print_rest_of_range(int which, sentence_number first,
 // Lays out sentences first..last of f1 (which = 0) or f2 (which = 1).
 void print_sentence_range(int which, sentence_number first,
                           sentence_number last) {
-  pass_over_sentences(which, static_cast<sentence_number>(first - 1));
-  print_rest_of_range(which, first, last);
+  print_rest_of_range(which, first, first, last);
 }
 
 // --- Marks: a Changed entry's two parts held until both are read --------
@@ -184,11 +121,11 @@ void show_held_part(const held_part& part, const unsigned char* marked,
 // part "To" and what is held of it), then that sentence and the rest of the
 // range as they are read; returns 0.
 int hold_range(int which, sentence_number first, sentence_number last) {
-  pass_over_sentences(which, static_cast<sentence_number>(first - 1));
   held_part& part = held_parts[which];
   part = held_part{held_bytes, 0, 0};
-  while (listing[which].read_cursor < last) {
-    int paragraph = read_range_sentence(which, first);
+  for (int number = first; number <= last; ++number) {
+    int paragraph =
+        read_range_sentence(which, first, static_cast<sentence_number>(number));
     const std::size_t length = std::strlen(sentence_buffer);
     const std::int32_t words = count_words(sentence_buffer);
     if (held_bytes + length + 2 > max_marked_bytes ||
@@ -199,7 +136,8 @@ int hold_range(int which, sentence_number first, sentence_number last) {
         show_held_part(part, nullptr, 0, 0);
       }
       lay_out_range_sentence(sentence_buffer, paragraph);
-      print_rest_of_range(which, first, last);
+      print_rest_of_range(which, first,
+                          static_cast<sentence_number>(number + 1), last);
       return 0;
     }
     held_text[held_bytes] = paragraph ? '\n' : ' ';
@@ -265,24 +203,7 @@ void report_to_listing(void*, sentence_number a, sentence_number b,
 const match_sink listing_matches = {report_to_listing, nullptr};
 
 void open_listing_files() {
-  for (int which = 0; which < 2; ++which) {
-    input_file* stream = open_input_file(file_name[which]);
-    if (stream == nullptr) {
-      fatal_error(
-          "Error - file " + std::string(file_name[which]) + " wasn't found",
-          false);
-    }
-    listing[which] = listing_file{stream, 0, nullptr, 0};
-    const loaded_document* loaded =
-        find_loaded_document(which == 0 ? fingerprints1 : fingerprints2);
-    if (loaded != nullptr && loaded->seekable) {
-      // The positions hold only in the file as it was loaded.
-      if (!input_file_unchanged(stream, loaded->identity)) {
-        document_changed(which);
-      }
-      listing[which].positions_from = loaded;
-    }
-  }
+  open_document_sentences();
   last1 = 0;
   last2 = 0;
   marks_shown = listing_marks_shown();
@@ -348,18 +269,6 @@ void report_match(sentence_number a, sentence_number b, sentence_number c,
 }
 
 void close_listing_files() {
-  for (int which = 0; which < 2; ++which) {
-    listing_file& file = listing[which];
-    if (file.stream == nullptr)
-      continue;
-    // A change since loading that no sentence read has shown may still lie
-    // in a sentence passed over.
-    if (file.passed_over &&
-        !input_file_unchanged(file.stream, file.positions_from->identity)) {
-      document_changed(which);
-    }
-    close_input_file(file.stream);
-    file.stream = nullptr;
-  }
+  close_document_sentences();
   show_status("");
 }

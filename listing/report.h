@@ -5,9 +5,9 @@
 #include "compare/alignment.h"
 #include "run/run_state.h"
 
-// Opens f1 and f2 again for the listing pass. A file that can be sought
-// must still be the one loaded (its device, inode, size and times); one
-// that isn't ends the run.
+// Opens f1 and f2 again for the listing pass (open_document_sentences): a
+// file on disk that can be sought must still be the one loaded (its device,
+// inode, size and times); one that isn't ends the run.
 void open_listing_files();
 
 // Takes the match run a..c of f1 = b..d of f2 (empty when c = a - 1 and
@@ -20,9 +20,9 @@ void report_match(sentence_number a, sentence_number b, sentence_number c,
 // report_match as the sink that the run driver hands the match runs to.
 extern const match_sink listing_matches;
 
-// Closes both listing files and clears the status line. A file whose
+// Ends the listing pass's reading (close_document_sentences: a file whose
 // unlisted sentences were passed over by position, unread, must still be
-// the one loaded; one that isn't ends the run.
+// the one loaded) and clears the status line.
 void close_listing_files();
 
 #endif  // LISTING_REPORT_H_

@@ -51,6 +51,7 @@ loaded_document* take_load_record() {
   newest_load ^= 1;
   loaded_document* record = &loads[newest_load];
   std::free(record->positions);
+  close_document_source(&record->source);
   *record = loaded_document{};
   return record;
 }
@@ -110,22 +111,21 @@ std::int32_t loaded_sentence_capacity() {
 
 std::int16_t load_document(const char* name, fingerprint** array,
                            std::int16_t name_width) {
-  input_file* file = open_input_file(name);
-  if (file == nullptr) {
-    fatal_error("Error - file " + std::string(name) + " wasn't found", false);
-  }
-  std::int64_t length = input_file_length(file);
-  std::tm changed;
-  if (input_file_modification_time(file, &changed)) {
-    print_file_line(name, name_width, length, changed);
+  loaded_document* record = take_load_record();
+  document_source* source = &record->source;
+  open_document_source(name, source);
+  if (source->shown_time_known) {
+    print_file_line(name, name_width, source->shown_length, source->shown_time);
   }
   show_status("");
   show_status(("Reading file " + std::string(name)).c_str());
+  input_file* file = open_document_text(source);
+  std::int64_t length = input_file_length(file);
 
   std::int32_t capacity = first_capacity;
   auto* block = resize_block<fingerprint>(nullptr, capacity);
   auto* positions = resize_block<stream_position>(nullptr, capacity);
-  positions[0] = 0;
+  positions[0] = static_cast<stream_position>(input_file_position(file));
 
   std::int32_t k = 1;
   std::int16_t line_feeds;
@@ -146,15 +146,14 @@ std::int16_t load_document(const char* name, fingerprint** array,
     positions[k] = static_cast<stream_position>(input_file_position(file));
     ++k;
   }
-  loaded_document* record = take_load_record();
   record->fingerprints = block;
   record->positions = positions;
   // Positions only grow: where the last one fits in an entry, all do. A file
   // of more than 4 GiB is read through.
   record->seekable =
       input_file_can_seek(file) && input_file_position(file) <= UINT32_MAX;
-  record->identity = input_file_identity(file);
-  close_input_file(file);
+  record->identity = source->identity;
+  keep_document_text(source, file);
   last_capacity = capacity;
   *array = block;
   return static_cast<std::int16_t>(k - 1);

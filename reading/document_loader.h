@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "reading/document_source.h"
 #include "reading/input_file.h"
 #include "run/run_state.h"
 
@@ -13,21 +14,25 @@ using stream_position = std::uint32_t;
 
 // What the loader saw of a document, for the listing pass that reads it
 // again: it can go straight to the sentence after entry k of `positions`,
-// as long as the file still has `identity`.
+// as long as the file still has `identity` (a private copy always has).
 struct loaded_document {
   const fingerprint* fingerprints;  // the array handed back; names the load
   // Entry k (from 0) is the position after sentence k, so entry 0 is the
-  // start. Allocated and grown with the fingerprint array, and kept as long.
+  // text's start. Allocated and grown with the fingerprint array, and kept as
+  // long.
   stream_position* positions;
   // 1 when the positions can be sought to: the file can be (see
   // input_file_can_seek) and every position fits. 0: read it through.
   int seekable;
   file_identity identity;  // the file when loading began
+  document_source source;  // what both passes read
 };
 
-// Writes the file's line of the listing header (name padded to name_width),
-// reads every sentence of the file and stores its fingerprint in *array,
-// entry k for sentence k, and the position after it in its record (see
+// Writes the document's line of the listing header (name padded to
+// name_width): before reading a file on disk, once a pipe or device is read
+// into its private copy. Reads every sentence of its text (see
+// open_document_text) and stores its fingerprint in *array, entry k for
+// sentence k, and the position after it in its record (see
 // find_loaded_document). Returns the sentence count. Every failure ends the
 // run through fatal_error.
 std::int16_t load_document(const char* name, fingerprint** array,

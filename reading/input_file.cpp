@@ -23,25 +23,7 @@ bool same_time(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-}  // namespace
-
-input_file* open_input_file(const char* name) {
-  // Without O_NONBLOCK, opening a FIFO would wait for a writer.
-  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    return nullptr;
-  struct stat info;
-  int flags = -1;
-  if (fstat(fd, &info) == 0 &&
-      (S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
-    flags = fcntl(fd, F_GETFL);
-  }
-  // Reads must block again: a character device would otherwise answer
-  // "try again", which is neither data nor the end.
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-    close(fd);
-    return nullptr;
-  }
+input_file* make_input_file(int fd, const char* name, const struct stat& info) {
   auto* file = static_cast<input_file*>(std::malloc(sizeof(input_file)));
   if (file == nullptr) {
     close(fd);
@@ -56,6 +38,38 @@ input_file* open_input_file(const char* name) {
   file->opened = identity_of(info);
   file->ended = 0;
   return file;
+}
+
+}  // namespace
+
+input_file* open_input_file(const char* name) {
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+  int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
+    return nullptr;
+  struct stat info;
+  int flags = -1;
+  if (fstat(fd, &info) == 0 &&
+      (S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
+    flags = fcntl(fd, F_GETFL);
+  }
+  // Reads must block again: a character device would otherwise answer
+  // "try again", which is neither data nor the end.
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    close(fd);
+    return nullptr;
+  }
+  return make_input_file(fd, name, info);
+}
+
+input_file* open_input_descriptor(int fd, const char* name) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    close(fd);
+    fatal_error("Error - file " + std::string(name) + " couldn't be read",
+                false);
+  }
+  return make_input_file(fd, name, info);
 }
 
 int refill_input_file(input_file* file) {
@@ -80,6 +94,16 @@ int refill_input_file(input_file* file) {
   }
   file->end = file->buffer + n;
   return *file->next++;
+}
+
+std::size_t input_file_unread(input_file* file, const unsigned char** bytes) {
+  if (file->next == file->end) {
+    if (refill_input_file(file) < 0)
+      return 0;
+    --file->next;
+  }
+  *bytes = file->next;
+  return static_cast<std::size_t>(file->end - file->next);
 }
 
 void seek_input_file(input_file* file, std::int64_t position) {
@@ -112,11 +136,6 @@ int input_file_unchanged(const input_file* file, const file_identity& seen) {
 
 std::int64_t input_file_length(const input_file* file) {
   return file->length;
-}
-
-int input_file_modification_time(const input_file* file, std::tm* time) {
-  std::time_t modified = file->opened.modified.tv_sec;
-  return localtime_r(&modified, time) != nullptr;
 }
 
 void close_input_file(input_file* file) {

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 
@@ -40,6 +41,12 @@ struct input_file {
 // (a directory, FIFO or socket). Never blocks on opening.
 input_file* open_input_file(const char* name);
 
+// Reads through `fd`, which it now owns: an open file whose reads block,
+// standing at its start. `name` names it in messages. Its length and
+// identity are taken now; the run ends with "Error - file %s couldn't be
+// read" where they can't be.
+input_file* open_input_descriptor(int fd, const char* name);
+
 // Reads the next buffer load; returns its first byte, or -1 at end of file.
 // Once the end is met it stays: later calls return -1 without reading (a
 // terminal would otherwise wait for a second end of input). A read error ends
@@ -51,6 +58,16 @@ inline int read_byte(input_file* file) {
   if (file->next < file->end)
     return *file->next++;
   return refill_input_file(file);
+}
+
+// The unread bytes of the buffer load, after reading the next load when none
+// is left: returns their number (0 at the end) and points *bytes at them.
+// They stay unread until skip_input_bytes passes over them.
+std::size_t input_file_unread(input_file* file, const unsigned char** bytes);
+
+// Passes over `count` of the bytes that input_file_unread gave.
+inline void skip_input_bytes(input_file* file, std::size_t count) {
+  file->next += count;
 }
 
 // Pushes back `c`, which must be the byte that the last read_byte returned;
@@ -91,10 +108,6 @@ inline const file_identity& input_file_identity(const input_file* file) {
 // 1 when the open file is, as it stands now, the one that `seen` describes:
 // the same device, inode, size, and times of change to the nanosecond.
 int input_file_unchanged(const input_file* file, const file_identity& seen);
-
-// Stores the file's time of last change, as local time, in *time.
-// Returns 1, or 0 when it can't be had.
-int input_file_modification_time(const input_file* file, std::tm* time);
 
 void close_input_file(input_file* file);
 

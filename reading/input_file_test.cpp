@@ -213,25 +213,6 @@ TEST(InputFileTest, TellsWhetherTheFileIsStillTheOneSeen) {
   close_input_file(file);
 }
 
-TEST(InputFileTest, TakesTheTimeOfLastChange) {
-  temp_dir dir;
-  std::string path = dir.write("f", "x");
-  timeval times[2] = {{500000000, 0}, {1000000000, 0}};  // access, change
-  ASSERT_EQ(0, utimes(path.c_str(), times));
-  input_file* file = open_input_file(path.c_str());
-  ASSERT_NE(nullptr, file);
-  std::tm when{};
-  ASSERT_EQ(1, input_file_modification_time(file, &when));
-  std::time_t expected = 1000000000;
-  std::tm local{};
-  localtime_r(&expected, &local);
-  EXPECT_EQ(local.tm_year, when.tm_year);
-  EXPECT_EQ(local.tm_yday, when.tm_yday);
-  EXPECT_EQ(local.tm_hour, when.tm_hour);
-  EXPECT_EQ(local.tm_min, when.tm_min);
-  close_input_file(file);
-}
-
 TEST(InputFileTest, OpensRegularFilesAndCharacterDevicesOnly) {
   temp_dir dir;
   std::string fifo = dir.path() + "/fifo";

@@ -49,9 +49,9 @@ TEST_F(DocumentsTest, OptionsMayBeRepeatedAndStandBetweenNames) {
 }
 
 TEST_F(DocumentsTest, DocumentThatCannotBeReadEndsRunAfterHeader) {
-  ASSERT_EQ(0, mkfifo((dir_ + "/fifo").c_str(), 0644));
+  ASSERT_TRUE(make_socket_file(dir_ + "/socket"));
   ASSERT_EQ(0, mkdir((dir_ + "/folder").c_str(), 0755));
-  for (const char* bad : {"missing.txt", "fifo", "folder"}) {
+  for (const char* bad : {"missing.txt", "socket", "folder"}) {
     SCOPED_TRACE(bad);
     program_result r = run_program({"one.txt", bad}, dir_);
     EXPECT_EQ(1, r.exit_code);

@@ -146,7 +146,6 @@ while IFS='|' read -r setup arguments message usage; do
   case $setup in
     file) printf 'One sentence.\n' >"$work/run/draft1.txt" ;;
     folder) mkdir "$work/run/draft1.txt" ;;
-    fifo) mkfifo "$work/run/draft1.txt" ;;
     unreadable) ln -s /proc/self/mem "$work/run/draft1.txt" ;;
     long) cp "$work/big.txt" "$work/run/draft1.txt" ;;
   esac
@@ -170,7 +169,6 @@ file|draft1.txt draft2.txt third.txt|Error - more than two file names specified|
 file|draft1.txt|Error - less than two file names specified|usage
 none|draft1.txt draft2.txt|Error - file draft1.txt wasn't found|
 folder|draft1.txt draft2.txt|Error - file draft1.txt wasn't found|
-fifo|draft1.txt draft2.txt|Error - file draft1.txt wasn't found|
 unreadable|draft1.txt draft2.txt|Error - file draft1.txt couldn't be read|
 long|draft1.txt draft2.txt|Error - more than 16300 sentences in file draft1.txt|
 EOF

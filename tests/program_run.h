@@ -52,6 +52,9 @@ program_result run_program(const std::vector<std::string>& arguments,
 std::string make_temporary_directory();
 void remove_tree(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
+// A Unix socket bound at `path`, left there when the socket is closed: a
+// name that opens as no file.
+bool make_socket_file(const std::string& path);
 std::string read_file(const std::string& path);
 
 #endif  // TESTS_PROGRAM_RUN_H_

@@ -147,7 +147,7 @@ TEST_F(ReliabilityTest, FailingOutputEndsWithErrorNotSuccess) {
 
 TEST_F(ReliabilityTest, DocumentThatCannotBeReadEndsRunWithItsMessage) {
   ASSERT_EQ(0, mkdir(path("folder").c_str(), 0755));
-  ASSERT_EQ(0, mkfifo(path("fifo").c_str(), 0644));
+  ASSERT_TRUE(make_socket_file(path("socket")));
   write_file(path("locked.txt"), "Private.\n");
   ASSERT_EQ(0, chmod(path("locked.txt").c_str(), 0));
   const bool root = geteuid() == 0;
@@ -160,8 +160,8 @@ TEST_F(ReliabilityTest, DocumentThatCannotBeReadEndsRunWithItsMessage) {
   } cases[] = {
       {"missing.txt", "small2.txt", "missing.txt", "wasn't found"},
       {"folder", "small2.txt", "folder", "wasn't found"},
-      // A FIFO is refused at once: it could not be read a second time.
-      {"fifo", "small2.txt", "fifo", "wasn't found"},
+      // A socket opens as no file at all.
+      {"socket", "small2.txt", "socket", "wasn't found"},
       {"locked.txt", "small2.txt", "locked.txt", "wasn't found"},
       {"small1.txt", "locked.txt", "locked.txt", "wasn't found"},
       // Reading the program's own memory from address 0 fails with EIO.
