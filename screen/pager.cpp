@@ -3,6 +3,7 @@
 #include "screen/pager.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "run/end_run.h"
@@ -23,13 +24,17 @@ constexpr int wide_columns = 80;
 // narrower terminal wraps lines laid out for this width.
 constexpr int narrowest_listing = 20;
 
-// One literal, so that the source shows the prompt line as the screen does;
-// the formatter would split it.
+// The prompt line, and the shorter forms that a narrow terminal gets in its
+// place, each with every key, so that the reader always learns how to
+// quit. One literal each, so that the source shows them as the screen
+// does; the formatter would split them.
 // clang-format off
-const char prompt_line[] =
-    "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - any key pauses ";
+const char* const prompt_lines[] = {
+    "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - any key pauses ",
+    "   Enter=>page, space=>line, s=>scroll, ESC=>quit",
+    "Enter/space/s/ESC",
+};
 // clang-format on
-constexpr int prompt_length = sizeof prompt_line - 1;
 
 int normal_attribute = 0x07;
 int prompt_attribute = 0x70;
@@ -57,17 +62,23 @@ int page_rows() {
 }
 
 // Writes the prompt line after `start` ("\r\n" below the listing, "\r" to
-// write it again where the cursor is). Where it would fill the row, or
-// wrap, it is cut to the width less one, keeping its start, so that it
-// takes one row and its erasing erases all of it.
+// write it again where the cursor is): the longest form that leaves the
+// cursor on its row, so that it takes one row and its erasing erases all
+// of it; below 18 columns the shortest, cut to the width less one.
 void write_prompt(const char* start) {
   std::string text(start);
-  int shown = console_columns() - 1;
-  if (shown > prompt_length)
-    shown = prompt_length;
-  if (shown < 0)
-    shown = 0;
-  text.append(prompt_line, static_cast<std::size_t>(shown));
+  const int room = console_columns() - 1;
+  const char* line = prompt_lines[2];
+  for (const char* form : prompt_lines) {
+    if (static_cast<int>(std::strlen(form)) <= room) {
+      line = form;
+      break;
+    }
+  }
+  std::size_t shown = std::strlen(line);
+  if (static_cast<int>(shown) > room)
+    shown = room > 0 ? static_cast<std::size_t>(room) : 0;
+  text.append(line, shown);
   console_set_attr(prompt_attribute);
   console_write(text.c_str());
   console_set_attr(normal_attribute);

@@ -236,15 +236,24 @@ TEST_F(PagerTest, PromptColoursAreTheNormalOnesSwapped) {
   }
 }
 
-// The prompt line as written on a terminal `columns` wide: cut to the width
-// less one below 78 columns.
+// The prompt line as written on a terminal `columns` wide: the longest of
+// its three forms that leaves the cursor on the row, the shortest cut to
+// the width less one below 18 columns.
 std::string prompt_at(int columns, const std::string& start = "\r\n") {
-  const std::string line =
+  static const char* const forms[] = {
       "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - any key "
-      "pauses ";
-  std::size_t shown =
-      columns - 1 < 77 ? static_cast<std::size_t>(columns - 1) : line.size();
-  return "<attr 70>" + start + line.substr(0, shown) + "<attr 07>";
+      "pauses ",
+      "   Enter=>page, space=>line, s=>scroll, ESC=>quit", "Enter/space/s/ESC"};
+  std::string line = forms[2];
+  for (const char* form : forms) {
+    if (static_cast<int>(std::strlen(form)) <= columns - 1) {
+      line = form;
+      break;
+    }
+  }
+  if (static_cast<int>(line.size()) > columns - 1)
+    line.resize(columns > 1 ? static_cast<std::size_t>(columns - 1) : 0);
+  return "<attr 70>" + start + line + "<attr 07>";
 }
 
 // What the screen gets for `text` when a prompt, answered by a key that
@@ -321,10 +330,12 @@ TEST_F(PagerTest, NarrowTerminalCountsRowsAsItWrapsThem) {
   }
 }
 
-TEST_F(PagerTest, PromptIsCutToOneRowOnNarrowTerminals) {
+TEST_F(PagerTest, NarrowTerminalGetsAShorterPromptOfOneRow) {
+  // Each form keeps every key; it takes the row less its last column, so
+  // that the cursor stays on it.
   static const struct {
     int columns;
-    const char* shown;  // the prompt line, its start kept
+    const char* shown;
   } cases[] = {
       {200,
        "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - "
@@ -332,12 +343,13 @@ TEST_F(PagerTest, PromptIsCutToOneRowOnNarrowTerminals) {
       {78,
        "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - "
        "any key pauses "},
-      {77,
-       "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - "
-       "any key pauses"},
-      {40, "   Enter=>next page, space=>next line, "},
-      {30, "   Enter=>next page, space=>n"},
-      {2, " "},
+      {77, "   Enter=>page, space=>line, s=>scroll, ESC=>quit"},
+      {50, "   Enter=>page, space=>line, s=>scroll, ESC=>quit"},
+      {49, "Enter/space/s/ESC"},
+      {30, "Enter/space/s/ESC"},
+      {18, "Enter/space/s/ESC"},
+      {17, "Enter/space/s/ES"},
+      {2, "E"},
       {1, ""},
   };
   for (const auto& c : cases) {

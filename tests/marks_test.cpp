@@ -23,13 +23,13 @@ int exit_code(int status) {
   return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The prompt as a terminal `columns` wide receives it.
+// The prompt as a terminal `columns` (18 or more) wide receives it.
 std::string prompt_on(int columns) {
   std::string line =
-      "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - any key "
-      "pauses ";
-  if (columns < 78)
-    line.resize(static_cast<std::size_t>(columns - 1));
+      columns >= 78   ? "   Enter=>next page, space=>next line, s=>scroll, "
+                        "ESC=>quit - any key pauses "
+      : columns >= 50 ? "   Enter=>page, space=>line, s=>scroll, ESC=>quit"
+                      : "Enter/space/s/ESC";
   return "\033[0;7m\r\n" + line + "\033[0m";
 }
 

@@ -467,15 +467,15 @@ TEST(TerminalTest, IgnoredHangUpStaysIgnoredAndLostTerminalReadsAsEscape) {
   EXPECT_EQ(0, exit_code(status)) << status;
 }
 
-// The prompt as a terminal `columns` wide receives it: below 78 columns cut
-// to the width less one, its start kept. `start` is "\r\n" below the
-// listing, "\r" when it is written again.
+// The prompt as a terminal `columns` (18 or more) wide receives it: below
+// 78 columns a shorter form, below 50 the shortest. `start` is "\r\n"
+// below the listing, "\r" when it is written again.
 std::string prompt_on(int columns, const std::string& start = "\r\n") {
   std::string line =
-      "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - any key "
-      "pauses ";
-  if (columns < 78)
-    line.resize(static_cast<std::size_t>(columns - 1));
+      columns >= 78   ? "   Enter=>next page, space=>next line, s=>scroll, "
+                        "ESC=>quit - any key pauses "
+      : columns >= 50 ? "   Enter=>page, space=>line, s=>scroll, ESC=>quit"
+                      : "Enter/space/s/ESC";
   return "\033[0;7m" + start + line + "\033[0m";
 }
 
