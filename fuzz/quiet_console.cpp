@@ -24,6 +24,9 @@ const std::string& quiet_console_last_line() {
 int stdout_is_console() {
   return 0;
 }
+int stdout_is_pipe() {
+  return 0;
+}
 void console_open(int) {}
 void console_close() {}
 

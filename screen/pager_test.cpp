@@ -678,6 +678,25 @@ TEST_F(StatusLineTest, TellsConsoleWhileItShows) {
   EXPECT_EQ(0, fake_console_status_shown());
 }
 
+TEST_F(StatusLineTest, RetiredStatusLineIsErasedAndShowsNoMore) {
+  // For a pipe's reader on the same screen: erased once, silent after.
+  console_mode = 0;
+  fake_console_reset();
+  reset_output_channel();
+  show_status("Computing differences");
+  retire_status_line();
+  EXPECT_EQ(0, fake_console_status_shown());
+  show_status("Reading file a");
+  show_status("");
+  EXPECT_EQ("\r<eol>Computing differences\r\r<eol>\r", fake_console_output());
+  // With nothing shown, retiring writes nothing.
+  fake_console_reset();
+  reset_output_channel();
+  retire_status_line();
+  show_status("Reading file a");
+  EXPECT_EQ("", fake_console_output());
+}
+
 TEST_F(StatusLineTest, ControlBytesOfANameShowAsQuestionMarks) {
   console_mode = 0;
   fake_console_reset();

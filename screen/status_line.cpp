@@ -11,11 +11,12 @@ namespace {
 
 constexpr int status_width = 79;  // one screen line, cursor included
 std::string last_status;
+int retired;  // 1 once standard output's reader shares the screen
 
 }  // namespace
 
 void show_status(const char* text) {
-  if (!console_has_terminal())
+  if (!console_has_terminal() || retired)
     return;
   // The status line is never in a mark's colour.
   pager_end_stretch();
@@ -43,7 +44,14 @@ void show_status(const char* text) {
     console_status_shown(0);
 }
 
+void retire_status_line() {
+  show_status("");
+  console_flush();  // the cursor is back at the row's start
+  retired = 1;
+}
+
 void reset_status_line() {
+  retired = 0;
   last_status.clear();
   console_status_shown(0);
 }

@@ -757,7 +757,9 @@ TEST(TerminalTest, SignalThatEndsRunErasesStatusLine) {
 
 TEST(TerminalTest, StatusLineErasedWhenPipedListingEndsBySignal) {
   // A listing far larger than a pipe holds, while "Computing differences"
-  // shows: kesta waits on the pipe, or finds it closed.
+  // shows: kesta waits on the pipe, or finds it closed. The status line is
+  // erased before the first bytes go into the pipe, or by the signal when
+  // it comes before them.
   std::string dir = make_temporary_directory();
   std::string one, two;
   for (int k = 1; k <= 4000; ++k) {
@@ -798,7 +800,10 @@ TEST(TerminalTest, StatusLineErasedWhenPipedListingEndsBySignal) {
     int status = run.finish();
     ASSERT_TRUE(status >= 0 && WIFSIGNALED(status)) << status;
     EXPECT_EQ(c.ending, WTERMSIG(status));
-    EXPECT_TRUE(ends_with(run.screen(), computing + "\r\033[K"));
+    const std::string& screen = run.screen();
+    EXPECT_TRUE(ends_with(screen, computing + "\r\033[K") ||
+                ends_with(screen, computing + "\r\r\033[K\r"))
+        << testing::PrintToString(screen);
     EXPECT_TRUE(run.settings_kept());
     if (!c.reader_gone)
       close(listing[0]);

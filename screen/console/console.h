@@ -9,6 +9,10 @@
 // 1 when standard output is a character device (a terminal, /dev/null).
 int stdout_is_console();
 
+// 1 when standard output is a pipe or a socket: the program that reads it
+// may write to the same screen as the console.
+int stdout_is_pipe();
+
 // Opens the console; call once at start, after console mode is decided and
 // before any console output. It reads the locale's character set, for the
 // C1 controls (below), and changes no other part of the program's locale.

@@ -105,6 +105,9 @@ void fake_console_type(const std::string& typed, std::size_t at) {
 int stdout_is_console() {
   return 0;
 }
+int stdout_is_pipe() {
+  return 0;
+}
 void console_open(int) {}
 
 void console_close() {

@@ -512,6 +512,12 @@ int stdout_is_console() {
   return fstat(1, &info) == 0 && S_ISCHR(info.st_mode);
 }
 
+int stdout_is_pipe() {
+  struct stat info;
+  return fstat(1, &info) == 0 &&
+         (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+}
+
 void console_open(int console_mode) {
   stdout_is_the_terminal = console_mode && isatty(1);
   terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
