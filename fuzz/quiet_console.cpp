@@ -46,6 +46,7 @@ int console_columns() {
   return 80;
 }
 void console_status_shown(int) {}
+void console_prompt_shown(int) {}
 
 void console_putc(int c) {
   if (c == '\n') {

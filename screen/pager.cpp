@@ -91,18 +91,19 @@ std::int16_t answer_prompt() {
   // the text after it.
   console_set_colour(console_colour_normal);
   console_catch_break(1);
+  console_prompt_shown(1);
   write_prompt("\r\n");
   int key;
   // Back from a stop, the shell's lines have pushed the prompt up.
   while ((key = console_getkey()) == console_continued)
     write_prompt("\r");
   console_catch_break(0);
-  if (key == 27 || key == 3) {
-    console_write("\r\n");
-    end_run(0);
-  }
+  // Erased, a quit's too: the shell's prompt takes its row.
   console_putc('\r');
   console_clear_eol();
+  console_prompt_shown(0);
+  if (key == 27 || key == 3)
+    end_run(0);
   if (key == ' ')
     return static_cast<std::int16_t>(page_rows() - 2);
   if (key == 's')

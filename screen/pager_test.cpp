@@ -174,7 +174,7 @@ TEST_F(PagerTest, EscapeAtKeyCheckEndsRunWithNothingMoreWritten) {
   }
 }
 
-TEST_F(PagerTest, EscapeOrCtrlCAtPromptEndsRunAfterLineEnd) {
+TEST_F(PagerTest, EscapeOrCtrlCAtPromptEndsRunWithThePromptErased) {
   for (const char* key : {"\033", "\003"}) {
     SCOPED_TRACE(static_cast<int>(key[0]));
     EXPECT_EXIT(
@@ -184,7 +184,7 @@ TEST_F(PagerTest, EscapeOrCtrlCAtPromptEndsRunAfterLineEnd) {
           emit_text(listing(40).c_str());
         },
         testing::ExitedWithCode(0),
-        exactly(screen(20, {}) + line(21) + prompt + "\r\n"));
+        exactly(screen(20, {}) + line(21) + erased_prompt));
   }
 }
 
@@ -589,7 +589,7 @@ TEST_F(PagerTest, QuitInsideAStretchLeavesTheNormalColour) {
           emit_text((listing(20) + line).c_str());
         },
         testing::ExitedWithCode(0),
-        exactly(screen(20, {}) + shown + "<colour 0>" + prompt + "\r\n"));
+        exactly(screen(20, {}) + shown + "<colour 0>" + erased_prompt));
   }
 }
 

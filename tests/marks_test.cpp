@@ -54,6 +54,18 @@ std::string after_header(const std::string& screen) {
   return at == std::string::npos ? screen : screen.substr(at);
 }
 
+// The rows a 25 by 80 terminal shows for `screen`, from the file lines on.
+std::vector<std::string> shown_rows(const std::string& screen) {
+  screen_model model(25, 80);
+  model.feed(screen);
+  std::vector<std::string> rows = model.all_rows();
+  std::size_t at = 0;
+  while (at < rows.size() && rows[at] != "Compare files:")
+    ++at;
+  return std::vector<std::string>(rows.begin() + static_cast<long>(at),
+                                  rows.end());
+}
+
 // The last SGR sequence the screen received: its parameters and "m".
 std::string last_sgr(const std::string& screen) {
   std::size_t at = screen.rfind("\033[");
@@ -195,8 +207,15 @@ TEST_F(MarksTest, NoColoursWhereTheyAreNotWanted) {
     SCOPED_TRACE(c.name);
     terminal_options o = options(true);
     o.environment = c.environment;
-    EXPECT_EQ(after_header(without_colours(marked)),
-              after_header(run_to_end(o)));
+    const std::string screen = run_to_end(o);
+    if (c.environment[0] == "NO_COLOR=1") {
+      EXPECT_EQ(after_header(without_colours(marked)), after_header(screen));
+      continue;
+    }
+    // A terminal that takes no escape sequences gets none, and shows the
+    // same rows.
+    EXPECT_EQ(std::string::npos, screen.find('\033')) << screen;
+    EXPECT_EQ(shown_rows(without_colours(marked)), shown_rows(screen));
   }
 
   // Console mode with the listing on the terminal, standard output
@@ -303,8 +322,10 @@ TEST_F(MarksTest, QuitInsideAStretchLeavesTheNormalColour) {
     ASSERT_NE(std::string::npos, run.wait_for(prompt_on(40))) << run.screen();
     run.type(c.keys);
     EXPECT_EQ(0, exit_code(run.finish()));
-    // The normal colour comes back before the prompt, or at the end.
-    std::string tail = normal + (c.at_prompt ? prompt_on(40) + "\r\n" : "");
+    // The normal colour comes back before the prompt, or at the end, where
+    // the prompt is erased or the line shown is ended.
+    std::string tail =
+        normal + (c.at_prompt ? prompt_on(40) + erased : std::string("\r\n"));
     EXPECT_TRUE(ends_inside_a_stretch(run.screen(), tail, red)) << run.screen();
     EXPECT_TRUE(run.settings_kept());
   }

@@ -281,7 +281,7 @@ TEST(TerminalTest, ConsoleModeWithoutTerminalListsPlainTextUnpaged) {
   EXPECT_EQ(plain, r.errors);
 }
 
-TEST(TerminalTest, QuitAtPromptEndsRunWithLineEnd) {
+TEST(TerminalTest, QuitAtPromptEndsRunWithThePromptErased) {
   // ESC, Ctrl-C (a key while the prompt waits), and ESC followed at once by
   // another key, which is still ESC.
   static const char* const keys[] = {"\033", "\003", "\033x"};
@@ -294,7 +294,8 @@ TEST(TerminalTest, QuitAtPromptEndsRunWithLineEnd) {
     run.type(key);
     int status = run.finish();
     EXPECT_EQ(0, exit_code(status)) << status;
-    std::string ending = sentence(19) + prompt + "\r\n";
+    // The shell's prompt takes the prompt's row.
+    std::string ending = sentence(19) + prompt + erased;
     EXPECT_TRUE(ends_with(run.screen(), ending));
     EXPECT_TRUE(run.settings_kept());
   }
@@ -308,7 +309,8 @@ TEST(TerminalTest, EscapeDuringListingEndsRunAtNextLineEnd) {
   // "s" answers the prompt; ESC waits for the next line end's key check.
   run.type("s\033");
   EXPECT_EQ(0, exit_code(run.finish()));
-  std::string ending = sentence(19) + prompt + erased + sentence(20);
+  // The line shown is ended, for the shell's prompt.
+  std::string ending = sentence(19) + prompt + erased + sentence(20) + "\r\n";
   EXPECT_TRUE(ends_with(run.screen(), ending));
   EXPECT_TRUE(run.settings_kept());
 }
@@ -447,7 +449,7 @@ TEST(TerminalTest, CtrlZStopsWithSettingsRestoredAndFgResumes) {
       "\033[0;7m\r   Enter=>next page, space=>next line, s=>scroll, "
       "ESC=>quit - any key pauses \033[0m";
   std::string ending =
-      sentence(19) + prompt + again + erased + sentence(20) + prompt + "\r\n";
+      sentence(19) + prompt + again + erased + sentence(20) + prompt + erased;
   EXPECT_TRUE(ends_with(run.screen(), ending));
   EXPECT_TRUE(run.settings_kept());
 }
@@ -836,7 +838,7 @@ TEST(TerminalTest, PromptComesBackAfterStopAndContinueAtIt) {
     EXPECT_TRUE(ends_with(run.screen(), sentence(19) + prompt_on(columns) +
                                             prompt_on(columns, "\r") + erased +
                                             sentence(20) + prompt_on(columns) +
-                                            "\r\n"));
+                                            erased));
     EXPECT_TRUE(run.settings_kept());
   }
 }

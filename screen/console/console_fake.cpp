@@ -138,6 +138,9 @@ void console_status_shown(int shown) {
   status_shown = shown;
 }
 
+// Only a signal's end reads it, and here no end of the run erases.
+void console_prompt_shown(int) {}
+
 void console_write(const char* text) {
   record_own(text);
 }
