@@ -8,15 +8,39 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test test-plain test-no-simd test-sanitize install uninstall deb clean fuzz bench format
+.PHONY: all libraries build run test test-plain test-no-simd test-sanitize install uninstall deb clean fuzz bench format
 
 all: build
+
+# What the build needs from Debian besides cmake, g++ and make: the XML
+# parser and the zip reader that .docx and .odt documents are read with, and
+# pkg-config, which finds them. Run as root, the build installs those that
+# are missing; anyone else is told the one line to run. Silent when all are
+# there.
+EXPAT_HEADER ?= /usr/include/expat.h
+MINIZIP_HEADER ?= /usr/include/minizip/unzip.h
+libraries:
+	@missing=""; \
+	command -v pkg-config >/dev/null 2>&1 || missing="$$missing pkg-config"; \
+	[ -f $(EXPAT_HEADER) ] || missing="$$missing libexpat1-dev"; \
+	[ -f $(MINIZIP_HEADER) ] || missing="$$missing libminizip-dev"; \
+	[ -z "$$missing" ] && exit 0; \
+	if [ "$$(id -u)" != 0 ] || ! command -v apt-get >/dev/null 2>&1; then \
+	  echo "kesta's build needs$$missing; as root, run:"; \
+	  echo "    apt-get install$$missing"; \
+	  exit 1; \
+	fi; \
+	echo "installing$$missing"; \
+	export DEBIAN_FRONTEND=noninteractive; \
+	{ apt-get install -y -qq --no-install-recommends $$missing </dev/null || \
+	  { apt-get update -qq </dev/null && \
+	    apt-get install -y -qq --no-install-recommends $$missing </dev/null; }; } >/dev/null
 
 # The program alone: neither it nor `make run`, `make install` or `make deb`
 # needs GoogleTest. What CMake and the compiler say is kept in a log and
 # shown whole only when something fails; a first build ends in one line, an
 # up-to-date one says nothing.
-build:
+build: libraries
 	@log=$(BUILD)/build.log; mkdir -p $(BUILD); \
 	{ test -f $(BUILD)/CMakeCache.txt || \
 	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo; } >$$log 2>&1 && \
@@ -28,24 +52,24 @@ run: build
 
 test: test-plain test-no-simd test-sanitize
 
-test-plain:
+test-plain: libraries
 	cmake -S . -B $(BUILD) -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DKESTA_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The portable paths, which the plain build on x86-64 never compiles.
-test-no-simd:
+test-no-simd: libraries
 	cmake -S . -B $(NO_SIMD_BUILD) -DKESTA_SIMD=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DKESTA_TESTS=ON
 	cmake --build $(NO_SIMD_BUILD) -j $(JOBS)
 	ctest --test-dir $(NO_SIMD_BUILD) --output-on-failure -j $(JOBS)
 
-test-sanitize:
+test-sanitize: libraries
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DKESTA_TESTS=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 # Times kesta against GNU diff on generated and licence documents.
-bench:
+bench: libraries
 	bench/bench.sh $(BENCH_ARGS)
 
 install: build
@@ -77,7 +101,7 @@ clean:
 # with the program's assertions left on.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-fuzz:
+fuzz: libraries
 	@if ! command -v clang++ >/dev/null 2>&1 || \
 	    ! ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then \
 	  echo "installing clang and libclang-rt-14-dev"; \
@@ -87,8 +111,10 @@ fuzz:
 	fi
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DSANITIZE=ON -DKESTA_FUZZ=ON -DKESTA_TESTS=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target scanner_fuzzer comparison_fuzzer word_diff_fuzzer
-	mkdir -p $(FUZZ_BUILD)/corpus-scanner $(FUZZ_BUILD)/corpus-comparison $(FUZZ_BUILD)/corpus-word_diff
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target scanner_fuzzer comparison_fuzzer word_diff_fuzzer \
+	  office_fuzzer
+	mkdir -p $(FUZZ_BUILD)/corpus-scanner $(FUZZ_BUILD)/corpus-comparison $(FUZZ_BUILD)/corpus-word_diff \
+	  $(FUZZ_BUILD)/corpus-office
 	./$(FUZZ_BUILD)/scanner_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=20000 \
 	  -dict=fuzz/sentences.dict -artifact_prefix=$(FUZZ_BUILD)/ \
 	  $(FUZZ_BUILD)/corpus-scanner fuzz/corpus/scanner
@@ -98,3 +124,6 @@ fuzz:
 	./$(FUZZ_BUILD)/word_diff_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=3000 \
 	  -timeout=10 -dict=fuzz/sentences.dict -artifact_prefix=$(FUZZ_BUILD)/ \
 	  $(FUZZ_BUILD)/corpus-word_diff fuzz/corpus/word_diff
+	./$(FUZZ_BUILD)/office_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
+	  -timeout=10 -malloc_limit_mb=64 -dict=fuzz/office.dict -artifact_prefix=$(FUZZ_BUILD)/ \
+	  $(FUZZ_BUILD)/corpus-office fuzz/corpus/office

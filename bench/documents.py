@@ -336,3 +336,270 @@ def write_split(path, target):
     with open(target, "wb") as f:
         f.write(b"".join(s + b"\n" for s in sentences))
     return len(sentences)
+
+
+# .docx and .odt forms of some pairs, with the markup a word processor
+# writes: every run with its properties, revision ids on paragraphs and
+# runs, runs split inside words, proofing marks and a bookmark.
+OFFICE_PAIRS = ("GPL-2/3", "prose4000-10%", "prose16000-10%")
+
+W_NAMESPACES = (
+    ' xmlns:wpc="http://schemas.microsoft.com/office/word/2010/'
+    'wordprocessingCanvas"'
+    ' xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"'
+    ' xmlns:o="urn:schemas-microsoft-com:office:office"'
+    ' xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/'
+    'relationships"'
+    ' xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math"'
+    ' xmlns:v="urn:schemas-microsoft-com:vml"'
+    ' xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/'
+    'wordprocessingDrawing"'
+    ' xmlns:w10="urn:schemas-microsoft-com:office:word"'
+    ' xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
+    ' xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml"'
+    ' xmlns:wps="http://schemas.microsoft.com/office/word/2010/'
+    'wordprocessingShape"'
+    ' mc:Ignorable="w14 wp14"')
+
+ODF_NAMESPACES = (
+    ' xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"'
+    ' xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"'
+    ' xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"'
+    ' xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"'
+    ' xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"'
+    ' xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"'
+    ' xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"'
+    ' xmlns:dc="http://purl.org/dc/elements/1.1/"'
+    ' xmlns:meta="urn:oasis:names:tc:opendocument:xmlns:meta:1.0"'
+    ' xmlns:officeooo="http://openoffice.org/2009/office"'
+    ' office:version="1.3"')
+
+XML_DECLARATION = ('<?xml version="1.0" encoding="UTF-8" '
+                   'standalone="yes"?>\r\n')
+
+
+def office_paragraphs(text):
+    """The paragraphs of a plain document: its lines between empty lines,
+    joined by a space, as a word processor holds them."""
+    paragraphs, lines = [], []
+    for line in text.split("\n"):
+        line = line.replace("\r", "").replace("\f", " ").strip()
+        if line:
+            lines.append(line)
+        elif lines:
+            paragraphs.append(" ".join(lines))
+            lines = []
+    if lines:
+        paragraphs.append(" ".join(lines))
+    return paragraphs
+
+
+def xml_escape(text):
+    return (text.replace("&", "&amp;").replace("<", "&lt;")
+            .replace(">", "&gt;"))
+
+
+def split_runs(text, rng):
+    """Cuts a paragraph into runs of 8 to 100 characters, wherever the cut
+    falls: inside words too, as editing sessions and proofing leave them."""
+    runs, at = [], 0
+    while at < len(text):
+        length = 8 + rng.below(93)
+        runs.append(text[at:at + length])
+        at += length
+    return runs
+
+
+def rsid(rng):
+    return "00%06X" % rng.below(1 << 24)
+
+
+def docx_document(paragraphs, rng):
+    sessions = [rsid(rng) for _ in range(12)]
+    fonts = ('<w:rFonts w:ascii="Calibri" w:hAnsi="Calibri" '
+             'w:cs="Calibri"/>')
+    out = [XML_DECLARATION, "<w:document", W_NAMESPACES, "><w:body>"]
+    bookmark = len(paragraphs) // 2
+    for number, paragraph in enumerate(paragraphs):
+        out.append('<w:p w14:paraId="%08X" w14:textId="77777777" '
+                   'w:rsidR="%s" w:rsidRDefault="%s" w:rsidP="%s">'
+                   % (rng.below(1 << 31), rng.pick(sessions),
+                      rng.pick(sessions), rng.pick(sessions)))
+        out.append('<w:pPr><w:spacing w:after="160" w:line="259" '
+                   'w:lineRule="auto"/><w:jc w:val="both"/><w:rPr>%s'
+                   '<w:lang w:val="en-GB"/></w:rPr></w:pPr>' % fonts)
+        if number == bookmark:
+            out.append('<w:bookmarkStart w:id="0" w:name="_GoBack"/>'
+                       '<w:bookmarkEnd w:id="0"/>')
+        for run in split_runs(paragraph, rng):
+            style = rng.below(10)
+            emphasis = ("<w:b/><w:bCs/>" if style == 0 else
+                        "<w:i/><w:iCs/>" if style == 1 else "")
+            proofing = rng.below(16) == 0
+            if proofing:
+                out.append('<w:proofErr w:type="spellStart"/>')
+            out.append('<w:r w:rsidR="%s" w:rsidRPr="%s"><w:rPr>%s%s'
+                       '<w:sz w:val="22"/><w:szCs w:val="22"/>'
+                       '<w:lang w:val="en-GB"/></w:rPr>'
+                       '<w:t xml:space="preserve">%s</w:t></w:r>'
+                       % (rng.pick(sessions), rng.pick(sessions), fonts,
+                          emphasis, xml_escape(run)))
+            if proofing:
+                out.append('<w:proofErr w:type="spellEnd"/>')
+        out.append("</w:p>")
+    out.append('<w:sectPr w:rsidR="%s"><w:pgSz w:w="11906" w:h="16838"/>'
+               '<w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
+               'w:left="1440" w:header="708" w:footer="708" w:gutter="0"/>'
+               '<w:cols w:space="708"/><w:docGrid w:linePitch="360"/>'
+               '</w:sectPr></w:body></w:document>' % sessions[0])
+    return "".join(out), sessions
+
+
+def docx_parts(paragraphs, rng):
+    document, sessions = docx_document(paragraphs, rng)
+    main = "application/vnd.openxmlformats-officedocument.wordprocessingml"
+    return [
+        ("[Content_Types].xml", XML_DECLARATION +
+         '<Types xmlns="http://schemas.openxmlformats.org/package/2006/'
+         'content-types"><Default Extension="rels" ContentType="application/'
+         'vnd.openxmlformats-package.relationships+xml"/><Default '
+         'Extension="xml" ContentType="application/xml"/><Override '
+         'PartName="/word/document.xml" ContentType="' + main +
+         '.document.main+xml"/><Override PartName="/word/styles.xml" '
+         'ContentType="' + main + '.styles+xml"/><Override '
+         'PartName="/word/settings.xml" ContentType="' + main +
+         '.settings+xml"/></Types>'),
+        ("_rels/.rels", XML_DECLARATION +
+         '<Relationships xmlns="http://schemas.openxmlformats.org/package/'
+         '2006/relationships"><Relationship Id="rId1" Type="http://schemas.'
+         'openxmlformats.org/officeDocument/2006/relationships/'
+         'officeDocument" Target="word/document.xml"/></Relationships>'),
+        ("word/_rels/document.xml.rels", XML_DECLARATION +
+         '<Relationships xmlns="http://schemas.openxmlformats.org/package/'
+         '2006/relationships"><Relationship Id="rId1" Type="http://schemas.'
+         'openxmlformats.org/officeDocument/2006/relationships/styles" '
+         'Target="styles.xml"/><Relationship Id="rId2" Type="http://schemas.'
+         'openxmlformats.org/officeDocument/2006/relationships/settings" '
+         'Target="settings.xml"/></Relationships>'),
+        ("word/document.xml", document),
+        ("word/styles.xml", XML_DECLARATION + "<w:styles" + W_NAMESPACES +
+         '><w:style w:type="paragraph" w:default="1" w:styleId="Normal">'
+         '<w:name w:val="Normal"/><w:qFormat/></w:style></w:styles>'),
+        ("word/settings.xml", XML_DECLARATION + "<w:settings" +
+         W_NAMESPACES + "><w:rsids>" +
+         "".join('<w:rsid w:val="%s"/>' % s for s in sessions) +
+         "</w:rsids></w:settings>"),
+    ]
+
+
+def odt_paragraph_text(text):
+    """Text for a text:p: a run of spaces is one space and a text:s."""
+    out, i = [], 0
+    text = xml_escape(text)
+    while i < len(text):
+        j = i
+        while j < len(text) and text[j] == " ":
+            j += 1
+        if j - i >= 2:
+            extra = j - i - 1
+            out.append(" <text:s/>" if extra == 1 else
+                       ' <text:s text:c="%d"/>' % extra)
+            i = j
+        else:
+            out.append(text[i])
+            i += 1
+    return "".join(out)
+
+
+def odt_content(paragraphs, rng):
+    sessions = ["%06x" % rng.below(1 << 24) for _ in range(12)]
+    styles = ['<style:style style:name="P%d" style:family="paragraph" '
+              'style:parent-style-name="Standard"><style:paragraph-properties'
+              ' fo:text-align="justify"/><style:text-properties '
+              'officeooo:rsid="%s" officeooo:paragraph-rsid="%s"/>'
+              '</style:style>' % (i + 1, sessions[i], sessions[i + 1])
+              for i in range(4)]
+    styles += ['<style:style style:name="T%d" style:family="text">'
+               '<style:text-properties%s officeooo:rsid="%s"/></style:style>'
+               % (i + 1, ' fo:font-weight="bold"' if i == 0 else
+                  ' fo:font-style="italic"' if i == 1 else "", sessions[i])
+               for i in range(8)]
+    out = [XML_DECLARATION, "<office:document-content", ODF_NAMESPACES,
+           "><office:automatic-styles>", "".join(styles),
+           "</office:automatic-styles><office:body><office:text>"
+           '<text:sequence-decls><text:sequence-decl text:display-outline-'
+           'level="0" text:name="Illustration"/></text:sequence-decls>']
+    for paragraph in paragraphs:
+        out.append('<text:p text:style-name="P%d">' % (1 + rng.below(4)))
+        for run in split_runs(paragraph, rng):
+            # LibreOffice leaves text in the paragraph's own style bare.
+            style = rng.below(9)
+            text = odt_paragraph_text(run)
+            if style == 8:
+                out.append(text)
+            else:
+                out.append('<text:span text:style-name="T%d">%s</text:span>'
+                           % (style + 1, text))
+        out.append("</text:p>")
+    out.append("</office:text></office:body></office:document-content>")
+    return "".join(out)
+
+
+def odt_parts(paragraphs, rng):
+    return [
+        ("mimetype", "application/vnd.oasis.opendocument.text"),
+        ("content.xml", odt_content(paragraphs, rng)),
+        ("styles.xml", XML_DECLARATION + "<office:document-styles" +
+         ODF_NAMESPACES + '><office:styles><style:style style:name='
+         '"Standard" style:family="paragraph"/></office:styles>'
+         '</office:document-styles>'),
+        ("meta.xml", XML_DECLARATION + "<office:document-meta" +
+         ODF_NAMESPACES + "><office:meta><meta:generator>kesta bench"
+         "</meta:generator></office:meta></office:document-meta>"),
+        ("META-INF/manifest.xml", XML_DECLARATION +
+         '<manifest:manifest xmlns:manifest="urn:oasis:names:tc:'
+         'opendocument:xmlns:manifest:1.0" manifest:version="1.3">'
+         '<manifest:file-entry manifest:full-path="/" manifest:media-type='
+         '"application/vnd.oasis.opendocument.text"/>'
+         '<manifest:file-entry manifest:full-path="content.xml" '
+         'manifest:media-type="text/xml"/><manifest:file-entry '
+         'manifest:full-path="styles.xml" manifest:media-type="text/xml"/>'
+         '<manifest:file-entry manifest:full-path="meta.xml" '
+         'manifest:media-type="text/xml"/></manifest:manifest>'),
+    ]
+
+
+def write_archive(path, parts):
+    """A zip of `parts` in order, the first ("mimetype" of an .odt) stored,
+    the rest deflated, every entry dated alike so that the bytes repeat."""
+    import zipfile
+    with zipfile.ZipFile(path, "w") as archive:
+        for index, (name, data) in enumerate(parts):
+            info = zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0))
+            stored = index == 0 and name == "mimetype"
+            info.compress_type = (zipfile.ZIP_STORED if stored
+                                  else zipfile.ZIP_DEFLATED)
+            archive.writestr(info, data.encode("utf-8"))
+    os.utime(path, (FIXED_TIME, FIXED_TIME))
+
+
+def office_pairs(pairs):
+    """Writes a .docx and an .odt form beside each document of the pairs
+    named in OFFICE_PAIRS (as prose_pairs and licence_pairs return them);
+    returns (name, f1, f2, diff mode) for each form, named after the pair
+    with " .docx" or " .odt" added."""
+    out = []
+    for name, f1, f2, mode in pairs:
+        if name not in OFFICE_PAIRS:
+            continue
+        for extension, parts_of in ((".docx", docx_parts), (".odt", odt_parts)):
+            forms = []
+            for side, path in enumerate((f1, f2)):
+                with open(path, "rb") as f:
+                    text = f.read().decode("latin-1")
+                rng = Random(fingerprint(name) + side)
+                target = os.path.splitext(path)[0] + extension
+                write_archive(target, parts_of(office_paragraphs(text), rng))
+                forms.append(target)
+            out.append((name + " " + extension, forms[0], forms[1], mode))
+    return out

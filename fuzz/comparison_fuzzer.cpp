@@ -265,11 +265,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // of the rest.
   std::size_t rest = size - 3;
   std::size_t length1 = (data[1] | data[2] << 8) % (rest + 1);
-  // An old binary document ends the run by its design.
-  if (classify_text_form(data + 3, length1) == text_form::old_binary ||
-      classify_text_form(data + 3 + length1, rest - length1) ==
-          text_form::old_binary) {
-    return 0;
+  // An old binary document ends the run by its design, and archives are the
+  // office fuzzer's.
+  for (std::size_t start : {std::size_t{0}, length1}) {
+    text_form form = classify_text_form(data + 3 + start,
+                                        start == 0 ? length1 : rest - length1);
+    if (form == text_form::old_binary || form == text_form::archive)
+      return 0;
   }
   documents[0].set(data + 3, length1);
   documents[1].set(data + 3 + length1, rest - length1);

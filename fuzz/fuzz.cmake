@@ -4,10 +4,12 @@
 option(KESTA_FUZZ "Build the libFuzzer targets (clang)" OFF)
 
 set(FUZZ_SUPPORT fuzz/fuzz_support.cpp fuzz/quiet_console.cpp)
-set(FUZZ_TARGETS scanner comparison word_diff)
+set(FUZZ_TARGETS scanner comparison word_diff office)
 # The comparison target runs the whole program in-process, its ends caught
 # here and its match runs recorded by a sink of its own.
 set(comparison_FUZZ_LINK -Wl,--wrap=exit)
+# The office target packs fuzzed parts into archives with the tests' writer.
+set(office_FUZZ_LINK test_zip)
 
 foreach(name IN LISTS FUZZ_TARGETS)
   if(KESTA_BUILD_TESTS)

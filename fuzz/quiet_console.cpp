@@ -97,3 +97,7 @@ int console_key_waiting() {
   return 0;
 }
 void console_catch_break(int) {}
+int console_lend_keyboard(int) {
+  return 0;
+}
+void console_take_back_keyboard() {}

@@ -14,8 +14,10 @@
 #include <cstring>
 #include <string>
 
+#include "reading/office_document.h"
 #include "reading/utf16_text.h"
 #include "run/fatal_error.h"
+#include "screen/console/console.h"
 #include "screen/status_line.h"
 
 namespace {
@@ -170,6 +172,26 @@ int copy_utf16_as_utf8(input_file* file, int big_endian) {
   return finish_copy();
 }
 
+void write_to_copy(void*, const char* bytes, std::size_t length) {
+  append_to_copy(reinterpret_cast<const unsigned char*>(bytes), length);
+}
+
+// The text of the .docx or .odt that `fd` holds, in a new private copy:
+// returns the copy, or -1 for an archive of another kind, which is compared
+// as its bytes. Any other end of the reading ends the run with its message.
+int copy_office_text(int fd, const char* name) {
+  start_copy();
+  office_reading reading =
+      read_office_text(fd, text_sink{write_to_copy, nullptr});
+  if (reading == office_reading::not_document) {
+    close(writer.fd);
+    return -1;
+  }
+  if (reading != office_reading::text)
+    fatal_error(office_reading_message(reading, name), false);
+  return finish_copy();
+}
+
 int local_time(std::time_t when, std::tm* time) {
   return localtime_r(&when, time) != nullptr;
 }
@@ -182,17 +204,21 @@ int clear_nonblocking(int fd) {
 }  // namespace
 
 text_form classify_text_form(const unsigned char* bytes, std::size_t length) {
-  static const unsigned char old_binary[text_form_bytes] = {
-      0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  static_assert(text_form_bytes >= document_start_length,
+                "the word processors' documents are told by more bytes");
   if (length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
     return text_form::utf8_marked;
   if (length >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE)
     return text_form::utf16_le;
   if (length >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF)
     return text_form::utf16_be;
-  if (length >= text_form_bytes &&
-      std::memcmp(bytes, old_binary, text_form_bytes) == 0) {
+  switch (classify_document_start(bytes, length)) {
+  case document_start::zip_archive:
+    return text_form::archive;
+  case document_start::old_binary:
     return text_form::old_binary;
+  case document_start::plain:
+    break;
   }
   return text_form::bytes;
 }
@@ -241,7 +267,11 @@ void open_document_source(const char* name, document_source* source) {
   // is neither data nor the end.
   if (!clear_nonblocking(fd))
     unreadable(name);
+  // Typed at the keyboard that the pager reads, it is typed as anywhere.
+  int lent = S_ISCHR(info.st_mode) && console_lend_keyboard(fd);
   source->fd = copy_stream(fd, name);
+  if (lent)
+    console_take_back_keyboard();
   source->fd_copy = 1;
   close(fd);
   source->shown_length = writer.length;
@@ -275,10 +305,17 @@ input_file* open_document_text(document_source* source) {
     is_copy = 1;
     break;
   }
+  case text_form::archive: {
+    int copy = copy_office_text(text->fd, name);
+    if (copy < 0)
+      break;
+    close_input_file(text);
+    text = open_input_descriptor(copy, name);
+    is_copy = 1;
+    break;
+  }
   case text_form::old_binary:
-    fatal_error("Error - file " + std::string(name) +
-                    " is an old or protected document; save it as .docx, "
-                    ".odt or text",
+    fatal_error(office_reading_message(office_reading::old_or_protected, name),
                 false);
   }
   if (is_copy)

@@ -1,7 +1,8 @@
 // reading/document_source.h - a document as both passes read it: the file on
 // disk, read again by name for the listing, or a private copy of its text
 // that the first pass makes and the listing reads (what a pipe, a FIFO or a
-// device gave, and a UTF-16 file's text as UTF-8).
+// device gave, a UTF-16 file's text as UTF-8, and the text of a .docx or
+// .odt).
 #ifndef READING_DOCUMENT_SOURCE_H_
 #define READING_DOCUMENT_SOURCE_H_
 
@@ -17,6 +18,8 @@ enum class text_form {
   utf8_marked,  // EF BB BF: UTF-8 after a byte-order mark, which is no text
   utf16_le,     // FF FE: UTF-16, low byte first
   utf16_be,     // FE FF: UTF-16, high byte first
+  archive,      // "PK\3\4": a zip archive, a .docx or an .odt by its parts,
+                // else read as bytes
   old_binary,   // D0 CF 11 E0 A1 B1 1A E1: an old or protected word
                 // processor document, which can't be read
 };
@@ -57,12 +60,16 @@ void open_document_source(const char* name, document_source* source);
 
 // Opens the text of the document that open_document_source opened, for the
 // first pass: a file or copy of plain bytes as it is, after a UTF-8 mark
-// when it has one; a UTF-16 one turned into UTF-8 in a private copy. Returns
-// the stream standing at the text's start; keep_document_text takes it
-// back. Ends the run with "Error - file %s is an old or protected document;
-// save it as .docx, .odt or text" for an old binary document, "Error - file
-// %s couldn't be read" when reading fails, and "Error - not enough memory
-// to process these files" when a private copy can't be made or grow.
+// when it has one; a UTF-16 one turned into UTF-8, and a .docx or .odt
+// turned into its text (read_office_text), in a private copy; a zip archive
+// of another kind as its bytes. Returns the stream standing at the text's
+// start; keep_document_text takes it back. Ends the run with "Error - file
+// %s is a damaged document" for an archive that can't be read or a .docx or
+// .odt that breaks its rules or bounds, "Error - file %s is an old or
+// protected document; save it as .docx, .odt or text" for an old binary or
+// encrypted one, "Error - file %s couldn't be read" when reading fails, and
+// "Error - not enough memory to process these files" when a private copy
+// can't be made or grow.
 input_file* open_document_text(document_source* source);
 
 // After the first pass: a private copy's stream stays open for the listing

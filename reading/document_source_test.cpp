@@ -53,8 +53,9 @@ TEST(DocumentSourceTest, ClassifiesTextByItsFirstBytes) {
        text_form::old_binary},
       {"\xD0\xCF\x11\xE0\xA1\xB1\x1A", text_form::bytes},  // cut short
       {"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE0", text_form::bytes},
-      // A zip archive is read as bytes here.
-      {"PK\x03\x04", text_form::bytes},
+      {"PK\x03\x04", text_form::archive},
+      {"PK\x03\x04\x14\x00\x06\x00", text_form::archive},
+      {"PK\x05\x06", text_form::bytes},  // an empty archive's end record
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.start));

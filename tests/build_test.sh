@@ -56,5 +56,21 @@ fi
 grep -q 'libgtest-dev' "$work/tests.log" ||
   fail "the configuration that needs the tests doesn't say what to install"
 
+# The libraries the build needs: nothing said when they are there; when one
+# is missing and the build can't install it (not root), the line to run, and
+# a stop. (As root it installs them, which a test can't try.)
+as_user=()
+[ "$(id -u)" = 0 ] && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+if ! (cd "$work" && make -s -f "$source/Makefile" libraries) >"$work/libraries.out" 2>&1 ||
+    [ -s "$work/libraries.out" ]; then
+  fail "the libraries, all there, aren't passed in silence: $(cat "$work/libraries.out")"
+fi
+if (cd /tmp && "${as_user[@]}" make -s -f "$source/Makefile" libraries \
+    EXPAT_HEADER=/nonexistent/expat.h) >"$work/missing.out" 2>&1; then
+  fail "a missing library doesn't stop the build"
+fi
+grep -qx '    apt-get install libexpat1-dev' "$work/missing.out" ||
+  fail "a missing library isn't named in the line to run: $(cat "$work/missing.out")"
+
 [ "$failed" = 0 ] && echo "PASS"
 exit "$failed"

@@ -1,8 +1,9 @@
 // tests/document_forms_test.cpp - the built program on the forms a draft
 // comes in: one text as plain bytes, UTF-8 with a mark, UTF-16 either way,
-// and through a pipe (a shell's <(...), /dev/stdin, a FIFO, a terminal)
-// lists the same; the file lines of what is read once; the documents it
-// can't read; and no private copy left behind, however the run ends.
+// as a .docx or .odt that a word processor wrote, and through a pipe (a
+// shell's <(...), /dev/stdin, a FIFO, a terminal) lists the same; the file
+// lines of each; the documents it can't read; and no private copy left
+// behind, however the run ends.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "reading/test_files.h"
+#include "reading/test_zip.h"
 #include "tests/program_run.h"
 #include "tests/terminal_harness.h"
 
@@ -233,6 +235,124 @@ TEST_F(DocumentFormsTest, EveryFormOfATextListsTheSame) {
   }
 }
 
+// The documents LibreOffice wrote from tests/documents/report.html, and the
+// text they hold, which the office module's tests check.
+std::string fixture(const std::string& name) {
+  return std::string(KESTA_SOURCE_DIR) + "/tests/documents/" + name;
+}
+
+TEST_F(DocumentFormsTest, WordProcessorDocumentsListAsTheTextTheyHold) {
+  const std::string text = read_file(fixture("report.docx.txt"));
+  ASSERT_EQ(text, read_file(fixture("report.odt.txt")));
+  write_file(path("report.txt"), text);
+  write_file(path("report.docx"), read_file(fixture("report.docx")));
+  write_file(path("report.odt"), read_file(fixture("report.odt")));
+  write_file(path("report.utf16"), utf16_of(text, 1));
+  // The other document: the report with a sentence changed and one added.
+  std::string other = text;
+  other.replace(other.find("met in October"), 14, "met in November");
+  other += "A closing sentence.\n";
+  write_file(path("other.txt"), other);
+  static const struct {
+    const char* what;
+    const char* name;     // as the file line shows it; "" for /dev/fd/N
+    const char* command;  // before kesta, or the name that kesta is given
+    const char* given;
+    const char* bytes_of;  // the file whose bytes the file line counts
+  } cases[] = {
+      {"a .docx", "report.docx", "", "report.docx", "report.docx"},
+      {"an .odt", "report.odt", "", "report.odt", "report.odt"},
+      {"UTF-16 text", "report.utf16", "", "report.utf16", "report.utf16"},
+      {"a .docx through <(...)", "", "", "<(cat report.docx)", "report.docx"},
+      {"an .odt through /dev/stdin", "/dev/stdin", "cat report.odt | ",
+       "/dev/stdin", "report.odt"},
+      {"a .docx through a FIFO", "fifo",
+       "mkfifo fifo && { cat report.docx >fifo & } && ", "fifo", "report.docx"},
+  };
+  for (const char* option : {"", "-a"}) {
+    for (int as_f2 = 0; as_f2 < 2; ++as_f2) {
+      const std::string pair = as_f2 ? "other.txt %s" : "%s other.txt";
+      auto arguments = [&](const std::string& name) {
+        std::string words = pair;
+        words.replace(words.find("%s"), 2, name);
+        return words + " " + option;
+      };
+      program_result reference =
+          run_script("exec \"$0\" " + arguments("report.txt"));
+      ASSERT_EQ(0, reference.exit_code) << reference.errors;
+      const std::string expected = after_file_lines(read_file(path("out")));
+      ASSERT_TRUE(contains(expected, "Changed sentence")) << expected;
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (as_f2 ? " as f2 " : " as f1 ") +
+                     option);
+        unlink(path("fifo").c_str());
+        program_result r = run_script(std::string(c.command) + "exec \"$0\" " +
+                                      arguments(c.given));
+        EXPECT_EQ(0, r.exit_code) << r.errors;
+        const std::string listing = read_file(path("out"));
+        EXPECT_EQ(expected, after_file_lines(listing));
+        // The file line is the document's own: the archive's bytes, not
+        // those of its text.
+        const std::string line = file_line(
+            listing, *c.name ? std::string(c.name) + " " : "/dev/fd/");
+        ASSERT_FALSE(line.empty()) << listing;
+        const std::string shown = line.substr(3, line.find(' ', 3) - 3);
+        EXPECT_EQ(static_cast<long long>(read_file(path(c.bytes_of)).size()),
+                  shown_length(line, shown))
+            << line;
+      }
+    }
+  }
+}
+
+// Archives that are not a word processor's document are compared as their
+// bytes, as any other file; one that can't be read ends the run.
+TEST_F(DocumentFormsTest, OtherArchivesAreBytesAndDamagedOnesEndTheRun) {
+  const std::string spreadsheet = zip_archive(
+      {{"[Content_Types].xml", "<Types/>"},
+       {"xl/workbook.xml", "<workbook>One sheet.  Two.</workbook>"}});
+  write_file(path("book.xlsx"), spreadsheet);
+  write_file(path("book-copy.xlsx"), spreadsheet);
+  write_file(path("book.txt"), spreadsheet);
+  const std::string docx = read_file(fixture("report.docx"));
+  write_file(path("cut.docx"), docx.substr(0, docx.size() / 2));
+  write_file(path("report.docx"), docx);
+
+  program_result r = run_script("exec \"$0\" book.xlsx book.txt -a");
+  EXPECT_EQ(0, r.exit_code) << r.errors;
+  const std::string as_bytes = after_file_lines(read_file(path("out")));
+  EXPECT_TRUE(contains(as_bytes, "Sentences in files are identical"))
+      << as_bytes;
+  // The entries' names stand in the archive's bytes as they are.
+  EXPECT_TRUE(contains(as_bytes, "xl/workbook.xml")) << as_bytes;
+  r = run_script("exec \"$0\" <(cat book.xlsx) book-copy.xlsx -a");
+  EXPECT_EQ(0, r.exit_code) << r.errors;
+  EXPECT_EQ(as_bytes, after_file_lines(read_file(path("out"))));
+
+  static const struct {
+    const char* what;
+    const char* script;
+    const char* name;
+  } damaged[] = {
+      {"as f1", "exec \"$0\" cut.docx report.docx", "cut.docx"},
+      {"as f2", "exec \"$0\" report.docx cut.docx", "cut.docx"},
+      {"through a pipe", "cat cut.docx | exec \"$0\" report.docx /dev/stdin",
+       "/dev/stdin"},
+  };
+  for (const auto& c : damaged) {
+    SCOPED_TRACE(c.what);
+    r = run_script(c.script);
+    EXPECT_EQ(1, r.exit_code);
+    const std::string message =
+        "Error - file " + std::string(c.name) + " is a damaged document";
+    EXPECT_TRUE(contains(r.errors, "\n" + message + "\n")) << r.errors;
+    const std::string listing = read_file(path("out"));
+    EXPECT_TRUE(ends_with(listing, "\r\n" + message + "\r\n"));
+    EXPECT_FALSE(file_line(listing, std::string(c.name) + " ").empty())
+        << listing;
+  }
+}
+
 // A pipe's length is known once it is read, and its time is when: its file
 // line comes then, after the header's date line as always.
 TEST_F(DocumentFormsTest, PipeShowsTheBytesItGaveAndWhenTheyWereRead) {
@@ -265,6 +385,10 @@ TEST_F(DocumentFormsTest, OldOrProtectedDocumentEndsTheRunWithItsMessage) {
   write_file(path("old.doc"),
              std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
                  std::string(1016, '\0'));
+  // What LibreOffice wrote: a .doc, and an .odt saved with a password.
+  write_file(path("written.doc"), read_file(fixture("refused/old.doc")));
+  write_file(path("protected.odt"),
+             read_file(fixture("refused/protected.odt")));
   static const struct {
     const char* what;
     const char* script;
@@ -275,21 +399,27 @@ TEST_F(DocumentFormsTest, OldOrProtectedDocumentEndsTheRunWithItsMessage) {
       {"as f2", "exec \"$0\" new.txt old.doc", "old.doc", false},
       {"through a pipe", "cat old.doc | exec \"$0\" new.txt /dev/stdin",
        "/dev/stdin", false},
+      {"a .doc", "exec \"$0\" written.doc new.txt", "written.doc", true},
+      {"a protected .odt", "exec \"$0\" new.txt protected.odt", "protected.odt",
+       false},
+      {"a protected .odt through a pipe",
+       "exec \"$0\" <(cat protected.odt) new.txt", "/dev/fd/", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     program_result r = run_script(c.script);
     EXPECT_EQ(1, r.exit_code);
+    const std::string listing = read_file(path("out"));
+    // Its file line is out before it is read (a pipe's once it is read);
+    // f2 is never opened after f1 fails.
+    const std::string line =
+        file_line(listing, std::string(c.name) + (c.name[0] == '/' ? "" : " "));
+    ASSERT_FALSE(line.empty()) << listing;
     const std::string message =
-        "Error - file " + std::string(c.name) +
+        "Error - file " + line.substr(3, line.find(' ', 3) - 3) +
         " is an old or protected document; save it as .docx, .odt or text";
     EXPECT_TRUE(contains(r.errors, "\n" + message + "\n")) << r.errors;
-    const std::string listing = read_file(path("out"));
     EXPECT_TRUE(ends_with(listing, "\r\n" + message + "\r\n"));
-    // Its file line is out before it is read; f2 is never opened after f1
-    // fails.
-    EXPECT_FALSE(file_line(listing, std::string(c.name) + " ").empty())
-        << listing;
     EXPECT_EQ(c.first, file_line(listing, "new.txt ").empty()) << listing;
     EXPECT_FALSE(contains(listing, "Comparison complete"));
   }
@@ -332,6 +462,34 @@ TEST_F(DocumentFormsTest, FifoIsWaitedOnUntilAWriterComes) {
   program_result reference = run_program({"old.txt", "new.txt"}, dir_);
   EXPECT_EQ(after_file_lines(reference.output),
             after_file_lines(read_file(path("out"))));
+}
+
+// kesta /dev/stdin at the keyboard that the pager reads: the text is typed
+// as anywhere else, shown as it is typed and ended by Ctrl-D, and the pager
+// has its single keys afterwards.
+TEST_F(DocumentFormsTest, TextTypedAtThePagersKeyboardEndsWithCtrlD) {
+  write_file(path("old.txt"), "Typed here.  Second line.\n");
+  terminal_options options;
+  options.arguments = {"/dev/stdin", "new.txt"};
+  options.directory = dir_;
+  terminal_run run(options);
+  ASSERT_TRUE(run.started());
+  ASSERT_NE(std::string::npos, run.wait_for("Reading file /dev/stdin"))
+      << run.screen();
+  run.type("Typed here.  Second line.\n");
+  ASSERT_NE(std::string::npos, run.wait_for("Typed here.  Second line."))
+      << "no echo: " << run.screen();
+  run.type("\x04");
+  const int status = run.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(run.settings_kept());
+  program_result reference = run_program({"old.txt", "new.txt"}, dir_);
+  const std::string body = after_file_lines(reference.output);
+  ASSERT_TRUE(contains(body, "Changed sentences 1-2")) << body;
+  EXPECT_TRUE(contains(run.screen(), "\r\nChanged sentences 1-2\r\n"))
+      << run.screen();
+  EXPECT_TRUE(contains(run.screen(), "   /dev/stdin         26  "))
+      << run.screen();
 }
 
 // Files in the temporary directory, "." and ".." apart.
@@ -380,6 +538,9 @@ TEST_F(DocumentFormsTest, NoPrivateCopyIsLeftBehindHoweverTheRunEnds) {
   const std::string tmp = path("tmp");
   ASSERT_EQ(0, mkdir(tmp.c_str(), 0700));
   write_file(path("utf16.txt"), utf16_of(old_text, 0));
+  const std::string docx = read_file(fixture("report.docx"));
+  write_file(path("report.docx"), docx);
+  write_file(path("cut.docx"), docx.substr(0, docx.size() - 100));
   const std::vector<std::string> environment = {"PATH=/usr/bin:/bin",
                                                 "TMPDIR=" + tmp};
   static const struct {
@@ -393,6 +554,8 @@ TEST_F(DocumentFormsTest, NoPrivateCopyIsLeftBehindHoweverTheRunEnds) {
        "\\261\\032\\341')",
        1},
       {"an error after a copy", "exec \"$0\" utf16.txt missing.txt", 1},
+      {"a .docx", "exec \"$0\" <(cat report.docx) report.docx", 0},
+      {"a damaged .docx", "exec \"$0\" report.docx <(cat cut.docx)", 1},
   };
   for (const auto& e : ends) {
     SCOPED_TRACE(e.what);

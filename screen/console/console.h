@@ -136,4 +136,13 @@ int console_key_waiting();
 // (the pager's prompt); Ctrl-Z and Ctrl-\ keep their effect.
 void console_catch_break(int on);
 
+// A document read from the terminal that the keyboard is (kesta /dev/stdin
+// typed there) is typed as anywhere else: when descriptor `fd` is that
+// terminal in console mode, the user's own settings come back, so that what
+// is typed shows and the end-of-input key ends the text, and 1 is returned;
+// console_take_back_keyboard then puts single keys back in force. Returns 0,
+// changing nothing, for any other descriptor.
+int console_lend_keyboard(int fd);
+void console_take_back_keyboard();
+
 #endif  // SCREEN_CONSOLE_CONSOLE_H_

@@ -234,3 +234,9 @@ int console_key_waiting() {
 void console_catch_break(int on) {
   catching = on;
 }
+
+int console_lend_keyboard(int) {
+  return 0;
+}
+
+void console_take_back_keyboard() {}

@@ -55,6 +55,8 @@ struct termios paging_settings;  // single keys, no echo, no output processing
 struct termios prompt_settings;  // the same, with Ctrl-C delivered as a key
 volatile sig_atomic_t settings_changed;  // 1 while ours are in force
 volatile sig_atomic_t catching_break;    // 1 while the prompt waits
+// 1 while a document is read from the terminal with the user's settings.
+volatile sig_atomic_t keyboard_lent;
 volatile sig_atomic_t current_attribute = normal_attribute;
 // The marks' colour, console_colour_normal for the terminal's own. Never
 // normal while the screen may show a colour, so that a handler that finds
@@ -271,7 +273,7 @@ void leave_terminal(int after_signal) {
 // background this would stop the process, so it waits for the SIGCONT of
 // the next `fg`. Safe in a handler.
 void enter_terminal() {
-  if (!keyboard || tcgetpgrp(terminal) != getpgrp())
+  if (!keyboard || keyboard_lent || tcgetpgrp(terminal) != getpgrp())
     return;
   set_settings(catching_break ? &prompt_settings : &paging_settings);
   settings_changed = 1;
@@ -845,6 +847,19 @@ int console_key_waiting() {
   while ((ready = poll(&p, 1, 0)) < 0 && errno == EINTR) {
   }
   return ready > 0;
+}
+
+int console_lend_keyboard(int fd) {
+  if (!keyboard || !is_controlling_terminal(fd))
+    return 0;
+  keyboard_lent = 1;
+  restore_settings();
+  return 1;
+}
+
+void console_take_back_keyboard() {
+  keyboard_lent = 0;
+  enter_terminal();
 }
 
 void console_catch_break(int on) {
