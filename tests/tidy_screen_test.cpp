@@ -260,7 +260,10 @@ TEST(TidyScreenTest, ShortListingIntoAPipeShowsTheStatusAsIntoAFile) {
 // pane and its history read back once the pipeline has ended.
 class tmux_pane {
  public:
-  explicit tmux_pane(const std::string& dir) : socket_(dir + "/tmux") {}
+  // A server of its own for each pane: one that is still going away after
+  // kill-server refuses a new session.
+  explicit tmux_pane(const std::string& dir)
+      : socket_(dir + "/tmux-" + std::to_string(++made_)) {}
   ~tmux_pane() {
     tmux("kill-server");
   }
@@ -305,8 +308,11 @@ class tmux_pane {
     pclose(out);
     return pane;
   }
+  static int made_;
   std::string socket_;
 };
+
+int tmux_pane::made_;
 
 TEST(TidyScreenTest, PipedListingLeavesNoStatusTextInTmux) {
   if (!tmux_pane::available())
