@@ -40,10 +40,17 @@ libraries:
 # needs GoogleTest. What CMake and the compiler say is kept in a log and
 # shown whole only when something fails; a first build ends in one line, an
 # up-to-date one says nothing.
+# A tree configured with KESTA_FULLY_STATIC is refused: what `make`,
+# `make install` and `make deb` give links the shared C library.
 build: libraries
 	@log=$(BUILD)/build.log; mkdir -p $(BUILD); \
 	{ test -f $(BUILD)/CMakeCache.txt || \
-	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo; } >$$log 2>&1 && \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo; } >$$log 2>&1 || { cat $$log; exit 1; }; \
+	if grep -Eiq '^KESTA_FULLY_STATIC:BOOL=(ON|TRUE|YES|Y|[1-9][0-9]*)$$' $(BUILD)/CMakeCache.txt; then \
+	  echo "$(BUILD) is configured with KESTA_FULLY_STATIC, which make, make install and make deb"; \
+	  echo "don't build: cmake -B $(BUILD) -DKESTA_FULLY_STATIC=OFF, or give make another BUILD="; \
+	  exit 1; \
+	fi; \
 	cmake --build $(BUILD) -j $(JOBS) --target kesta >>$$log 2>&1 || { cat $$log; exit 1; }; \
 	if grep -q 'Linking CXX executable' $$log; then echo "built $(BUILD)/kesta"; fi
 
@@ -79,19 +86,28 @@ install: build
 # nothing is left behind.
 uninstall:
 	rm -f "$(DESTDIR)$(PREFIX)/bin/kesta" \
-	      "$(DESTDIR)$(PREFIX)/share/man/man1/kesta.1" \
+	      "$(DESTDIR)$(PREFIX)/share/man/man1/kesta.1.gz" \
 	      "$(DESTDIR)$(PREFIX)/share/doc/kesta/kesta.doc" \
 	      "$(DESTDIR)$(PREFIX)/share/doc/kesta/README.md" \
-	      "$(DESTDIR)$(PREFIX)/share/doc/kesta/LICENSE"
+	      "$(DESTDIR)$(PREFIX)/share/doc/kesta/copyright" \
+	      "$(DESTDIR)$(PREFIX)/share/doc/kesta/changelog.gz"
 	rmdir "$(DESTDIR)$(PREFIX)/share/doc/kesta" 2>/dev/null || true
 
-# build/kesta_VERSION_ARCH.deb, installing to /usr.
-deb: build
+# build/kesta_VERSION_ARCH.deb, installing to /usr. The maintainer is the
+# one Debian's tools name: DEBFULLNAME <DEBEMAIL>.
+deb:
+	@if [ -z "$$DEBFULLNAME" ] || [ -z "$$DEBEMAIL" ]; then \
+	  echo "make deb: set DEBFULLNAME and DEBEMAIL to the name and e-mail address of the"; \
+	  echo "package's maintainer, as for Debian's own tools"; \
+	  exit 1; \
+	fi; \
+	if ! command -v dpkg-shlibdeps >/dev/null 2>&1; then \
+	  echo "make deb: dpkg-shlibdeps, which works out the package's dependencies, is missing"; \
+	  echo "(on Debian: apt-get install dpkg-dev)"; \
+	  exit 1; \
+	fi
+	@$(MAKE) --no-print-directory build
 	cd $(BUILD) && cpack -G DEB
-
-# Formats the C++ sources as .ci/run checks them, with the same clang-format.
-format:
-	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 -i
 
 clean:
 	rm -rf $(BUILD) $(NO_SIMD_BUILD) $(SANITIZE_BUILD)

@@ -17,6 +17,8 @@ import documents  # noqa: E402
 # The targets: every pair's ratio, and the median of the pairs' ratios.
 MOST_PER_PAIR = 0.90
 MOST_MEDIAN = 0.75
+# Two empty documents against diff on two empty files: start-up alone.
+MOST_EMPTY = 0.90
 
 DATE_LINE = re.compile(rb"^[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} "
                        rb"[0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}\r$")
@@ -122,6 +124,101 @@ def machine_lines():
             "compiler: %s; %s" % (" ".join(compiler), " ".join(diff))]
 
 
+def remove_outputs(*paths):
+    for path in paths:
+        try:
+            os.unlink(path)
+        except FileNotFoundError:
+            pass
+
+
+def time_rounds(rounds, run_kesta, diff, run_other, listing, err, diff_out,
+                diff_err, fresh_outputs=False):
+    """Runs kesta, diff and the other build (if any) once a round, each
+    round in another order. Returns kesta's and diff's times, the rounds'
+    kesta/diff ratios and, with another build, its ratios to diff and
+    kesta's to it. With fresh_outputs, every run writes new files: the
+    last run's are removed first, untimed."""
+    ktimes, dtimes, ratios, oratios, koratios = [], [], [], [], []
+    for r in range(rounds):
+        if fresh_outputs:
+            remove_outputs(listing, err, diff_out, diff_err,
+                           listing + ".other")
+        runs = 3 if run_other else 2
+        order = [(r + i) % runs for i in range(runs)]
+        if r % 2:
+            order.reverse()
+        t = [0.0, 0.0, 0.0]
+        for which in order:
+            if which == 0:
+                t[0], _ = spawn(run_kesta, listing, err)
+            elif which == 1:
+                t[1], _ = spawn(diff, diff_out, diff_err)
+            else:
+                t[2], _ = spawn(run_other, listing + ".other", err)
+        ktimes.append(t[0])
+        dtimes.append(t[1])
+        ratios.append(t[0] / t[1])
+        if run_other:
+            oratios.append(t[2] / t[1])
+            koratios.append(t[0] / t[2])
+    return ktimes, dtimes, ratios, oratios, koratios
+
+
+def empty_line(args, kesta, other, work, failures):
+    """Two empty documents against diff on two empty files: what a run
+    costs before it reads anything. Its own target, outside the median.
+    Each run writes to new files: kesta writes its header, diff nothing,
+    and rewriting a file that holds the last run's output costs the writer
+    more than the whole start-up (ext4 writes out a truncated and rewritten
+    file as it is closed), which would be no start-up at all."""
+    f1 = os.path.join(work, "empty1.txt")
+    f2 = os.path.join(work, "empty2.txt")
+    for path in (f1, f2):
+        documents.write(path, "")
+    run_kesta = [kesta] + args.kesta_args.split() + [f1, f2]
+    diff = ["/usr/bin/diff", f1, f2]
+    listing = os.path.join(work, "kesta.listing")
+    err = os.path.join(work, "kesta.err")
+    diff_out = os.path.join(work, "diff.out")
+    diff_err = os.path.join(work, "diff.err")
+    status = spawn(run_kesta, listing, err)[1]
+    if status != 0:
+        failures.append("empty: kesta exit code %d" % status)
+    if args.save_listings:
+        os.makedirs(args.save_listings, exist_ok=True)
+        with open(os.path.join(args.save_listings, "empty.txt"), "wb") as f:
+            f.write(masked_listing(listing))
+    if args.rounds == 0:
+        print("%-16s listing written" % "empty", flush=True)
+        return
+    spawn(diff, diff_out, diff_err)
+    run_other = [other] + args.kesta_args.split() + [f1, f2] if other else None
+    if other:
+        spawn(run_other, listing + ".other", err)
+    ktimes, dtimes, ratios, oratios, koratios = time_rounds(
+        args.rounds, run_kesta, diff, run_other, listing, err, diff_out,
+        diff_err, fresh_outputs=True)
+    ratio = statistics.median(ratios)
+    instructions = ""
+    if not args.no_callgrind:
+        mine = callgrind_costs(kesta, f1, f2, work, args.callgrind_timeout)
+        theirs = callgrind_costs("/usr/bin/diff", f1, f2, work,
+                                 args.callgrind_timeout)
+        if mine and theirs and "total" in mine and "total" in theirs:
+            instructions = "; instructions %d against diff's %d" % (
+                mine["total"], theirs["total"])
+    line = ("\nempty pair: kesta %.2f ms, diff %.2f ms, ratio %.2f (target at "
+            "most %.2f, not in the median): %s%s" %
+            (statistics.median(ktimes) * 1000, statistics.median(dtimes) * 1000,
+             ratio, MOST_EMPTY, "met" if ratio <= MOST_EMPTY else "MISSED",
+             instructions))
+    if other:
+        line += "; other %.2f, kesta/other %.3f" % (
+            statistics.median(oratios), statistics.median(koratios))
+    print(line, flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--kesta", required=True, help="the optimised build")
@@ -191,26 +288,9 @@ def main():
         run_other = [other] + args.kesta_args.split() + [f1, f2] if other else None
         if other:
             spawn(run_other, listing + ".other", err)
-        ktimes, dtimes, ratios, oratios, koratios = [], [], [], [], []
-        for r in range(args.rounds):
-            runs = 3 if other else 2
-            order = [(r + i) % runs for i in range(runs)]
-            if r % 2:
-                order.reverse()
-            t = [0.0, 0.0, 0.0]
-            for which in order:
-                if which == 0:
-                    t[0], status = spawn(run_kesta, listing, err)
-                elif which == 1:
-                    t[1], _ = spawn(diff, diff_out, diff_err)
-                else:
-                    t[2], _ = spawn(run_other, listing + ".other", err)
-            ktimes.append(t[0])
-            dtimes.append(t[1])
-            ratios.append(t[0] / t[1])
-            if other:
-                oratios.append(t[2] / t[1])
-                koratios.append(t[0] / t[2])
+        ktimes, dtimes, ratios, oratios, koratios = time_rounds(
+            args.rounds, run_kesta, diff, run_other, listing, err, diff_out,
+            diff_err)
         rss = peak_memory_kb(kesta, f1, f2, work)
 
         searched = "-"
@@ -259,6 +339,8 @@ def main():
             line += " %6.2f %12.3f" % (statistics.median(oratios),
                                        statistics.median(koratios))
         print(line, flush=True)
+    if not args.only or args.only in "empty":
+        empty_line(args, kesta, other, work, failures)
     print()
     if rows:
         median = statistics.median(all_ratios)

@@ -16,7 +16,6 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/quiet_console.h"
 #include "listing/report.h"
-#include "reading/abbreviations.h"
 #include "reading/document_loader.h"
 #include "reading/document_source.h"
 #include "reading/input_file.h"
@@ -287,7 +286,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   options = run_options{};
   options.empty_lines_ignored = (data[0] & 4) != 0;
-  build_abbreviation_dictionary();
   std::vector<std::string> one = read_sentences(documents[0].path());
   std::vector<std::string> two = read_sentences(documents[1].path());
 

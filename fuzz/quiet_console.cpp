@@ -96,6 +96,7 @@ int console_getkey() {
 int console_key_waiting() {
   return 0;
 }
+void console_end_by_hang_up() {}
 void console_catch_break(int) {}
 int console_lend_keyboard(int) {
   return 0;

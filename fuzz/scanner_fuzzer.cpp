@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "reading/abbreviations.h"
 #include "reading/input_file.h"
 #include "reading/sentence_scanner.h"
 #include "run/run_state.h"
@@ -236,7 +235,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     return 0;
   static memory_document* one = new memory_document;
   static memory_document* two = new memory_document;
-  build_abbreviation_dictionary();
   // First byte: bit 0 is -e; with bit 1 the buffer is 2 to 65 bytes, so that
   // short inputs reach the limit; otherwise it is the program's 2000.
   options.empty_lines_ignored = data[0] & 1;

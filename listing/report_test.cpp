@@ -21,7 +21,6 @@
 
 #include "compare/match_run.h"
 #include "listing/word_diff.h"
-#include "reading/abbreviations.h"
 #include "reading/document_loader.h"
 #include "reading/sentence_scanner.h"
 #include "run/run_state.h"
@@ -109,7 +108,6 @@ class ReportTest : public testing::Test {
     options = run_options{};
     console_mode = 0;
     fake_console_reset();
-    build_abbreviation_dictionary();
   }
 
   void TearDown() override {

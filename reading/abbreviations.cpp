@@ -1,14 +1,12 @@
 // reading/abbreviations.cpp - the dictionary of 473 English abbreviations
-// that a period may close without ending the sentence; a hash of chains.
+// that a period may close without ending the sentence; a hash of chains,
+// made at compile time.
 #include "reading/abbreviations.h"
 
-#include <cassert>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "reading/byte_classes.h"
-#include "run/fatal_error.h"
 
 std::int16_t abbreviation_title_flag;
 
@@ -17,7 +15,7 @@ namespace {
 // A title (mr, dr) is written with the title mark "_*"; it is normally
 // followed by a name, so a capital after it need not start a sentence.
 // clang-format off
-const char* const abbreviation_list[] = {
+constexpr const char* abbreviation_list[] = {
     "abbr", "abbrev", "abd", "abdom", "abn", "abr", "abs", "abstr", "acad",
     "acct", "acdmy", "ack", "acpt", "act", "actg", "addn", "addnl", "adj",
     "adm_*", "admin", "adv", "advt", "afdt", "aff", "afft", "afr", "agcy",
@@ -71,28 +69,68 @@ const char* const abbreviation_list[] = {
 // clang-format on
 
 constexpr int bucket_count = 251;
-constexpr int longest_text = 9;  // seven letters and the title mark
+constexpr int entry_count =
+    sizeof(abbreviation_list) / sizeof(abbreviation_list[0]);
+constexpr int key_size = 8;  // seven letters and the 0
 
+// No pointers: the table is made by the compiler, so a run neither builds
+// it nor has the loader relocate it.
 struct abbreviation_entry {
-  abbreviation_entry* next;  // next entry of the same bucket
-  // The list text, cut in place: "_" becomes the key's 0 and "*" stays right
-  // behind it. Zero-filled, so the byte behind any key's 0 is in bounds.
-  char key[longest_text + 2];
+  char key[key_size];  // the letters, 0-filled
+  std::int16_t next;   // the next entry of the same bucket, or -1
+  std::int16_t title;  // 1 for a title (mr, dr)
 };
 
-abbreviation_entry* buckets[bucket_count];
-int built;
+struct abbreviation_table {
+  std::int16_t heads[bucket_count];  // each bucket's first entry, or -1
+  abbreviation_entry entries[entry_count];
+};
 
 // k0 * 32 + k1, with k1 = 0 for a one-letter key.
-inline int bucket_of(const char* key) {
+constexpr int bucket_of(const char* key) {
   return (static_cast<unsigned char>(key[0]) * 32 +
           static_cast<unsigned char>(key[1])) %
          bucket_count;
 }
 
-inline int is_title(const abbreviation_entry* entry) {
-  return entry->key[std::strlen(entry->key) + 1] == '*';
+// The letters of a list text, up to its title mark.
+constexpr int key_length(const char* text) {
+  int length = 0;
+  while (text[length] != '\0' && text[length] != '_')
+    ++length;
+  return length;
 }
+
+constexpr int longest_key() {
+  int longest = 0;
+  for (const char* text : abbreviation_list) {
+    if (key_length(text) > longest)
+      longest = key_length(text);
+  }
+  return longest;
+}
+static_assert(longest_key() < key_size, "a key doesn't fit an entry");
+
+// Each entry goes to the head of its bucket's chain.
+constexpr abbreviation_table build_table() {
+  abbreviation_table table{};
+  for (std::int16_t& head : table.heads)
+    head = -1;
+  for (int i = 0; i < entry_count; ++i) {
+    const char* text = abbreviation_list[i];
+    abbreviation_entry& entry = table.entries[i];
+    const int length = key_length(text);
+    for (int k = 0; k < length; ++k)
+      entry.key[k] = text[k];
+    entry.title = text[length] == '_' && text[length + 1] == '*';
+    std::int16_t& head = table.heads[bucket_of(entry.key)];
+    entry.next = head;
+    head = static_cast<std::int16_t>(i);
+  }
+  return table;
+}
+
+constexpr abbreviation_table dictionary = build_table();
 
 // Keys in one chain mostly differ within their first bytes; a call to the
 // library's compare would cost more than the comparing.
@@ -131,27 +169,6 @@ inline int letters_before(const unsigned char* bytes, int length) {
 
 }  // namespace
 
-void build_abbreviation_dictionary() {
-  if (built)
-    return;  // the tests build it more than once
-  built = 1;
-  for (const char* text : abbreviation_list) {
-    assert(std::strlen(text) <= longest_text);
-    auto* entry = static_cast<abbreviation_entry*>(
-        std::calloc(1, sizeof(abbreviation_entry)));
-    if (entry == nullptr) {
-      fatal_error("Error - not enough memory to process these files", false);
-    }
-    std::memcpy(entry->key, text, std::strlen(text));
-    char* mark = std::strchr(entry->key, '_');
-    if (mark != nullptr)
-      *mark = '\0';
-    abbreviation_entry** head = &buckets[bucket_of(entry->key)];
-    entry->next = *head;
-    *head = entry;
-  }
-}
-
 std::int16_t lookup_abbreviation(const char* text, std::int16_t length) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
   // Counting past 7 letters only shows that the word is too long.
@@ -164,10 +181,11 @@ std::int16_t lookup_abbreviation(const char* text, std::int16_t length) {
     key[i] = static_cast<char>(bytes[start + i] | 0x20);  // lower case
   }
   key[letters] = '\0';
-  for (const abbreviation_entry* entry = buckets[bucket_of(key)];
-       entry != nullptr; entry = entry->next) {
-    if (same_key(entry->key, key)) {
-      abbreviation_title_flag = static_cast<std::int16_t>(is_title(entry));
+  for (int i = dictionary.heads[bucket_of(key)]; i >= 0;
+       i = dictionary.entries[i].next) {
+    const abbreviation_entry& entry = dictionary.entries[i];
+    if (same_key(entry.key, key)) {
+      abbreviation_title_flag = entry.title;
       return 1;
     }
   }
@@ -177,15 +195,14 @@ std::int16_t lookup_abbreviation(const char* text, std::int16_t length) {
 
 abbreviation_figures abbreviation_dictionary_figures() {
   abbreviation_figures figures{};
-  for (const abbreviation_entry* head : buckets) {
-    if (head == nullptr)
+  for (int head : dictionary.heads) {
+    if (head < 0)
       continue;
     ++figures.buckets_used;
     int chain = 0;
-    for (const abbreviation_entry* entry = head; entry != nullptr;
-         entry = entry->next) {
+    for (int i = head; i >= 0; i = dictionary.entries[i].next) {
       ++chain;
-      figures.titles += is_title(entry);
+      figures.titles += dictionary.entries[i].title;
     }
     figures.keys += chain;
     if (chain > figures.longest_chain)

@@ -8,9 +8,6 @@
 // 1 when the entry found by the last successful lookup is a title (mr, dr).
 extern std::int16_t abbreviation_title_flag;
 
-// Builds the dictionary from the built-in list; once, at the start of the run.
-void build_abbreviation_dictionary();
-
 // Answers 1 when the letters right before text[length] form a known
 // abbreviation, setting abbreviation_title_flag; 0 otherwise. Reads only
 // text[0] to text[length - 1].

@@ -9,12 +9,7 @@
 
 namespace {
 
-class AbbreviationsTest : public testing::Test {
- protected:
-  void SetUp() override {
-    build_abbreviation_dictionary();
-  }
-};
+class AbbreviationsTest : public testing::Test {};
 
 TEST_F(AbbreviationsTest, HoldsEveryKeyInItsBucket) {
   abbreviation_figures figures = abbreviation_dictionary_figures();
@@ -22,12 +17,6 @@ TEST_F(AbbreviationsTest, HoldsEveryKeyInItsBucket) {
   EXPECT_EQ(21, figures.titles);
   EXPECT_EQ(158, figures.buckets_used);
   EXPECT_EQ(20, figures.longest_chain);
-}
-
-// A building twice over would double every chain.
-TEST_F(AbbreviationsTest, BuildsOnce) {
-  build_abbreviation_dictionary();
-  EXPECT_EQ(473, abbreviation_dictionary_figures().keys);
 }
 
 constexpr int unchanged = 9;  // the title flag before each lookup

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "reading/abbreviations.h"
 #include "reading/input_file.h"
 #include "reading/sentence_scanner.h"
 #include "reading/test_files.h"
@@ -40,7 +39,6 @@ std::string sentences_of_a(int n) {
 class DocumentLoaderTest : public testing::Test {
  protected:
   void SetUp() override {
-    build_abbreviation_dictionary();
     reset_sentence_scanner();
     fake_console_reset();
     const char* tz = std::getenv("TZ");

@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "reading/abbreviations.h"
 #include "reading/document_loader.h"
 #include "reading/document_sentences.h"
 #include "reading/sentence_scanner.h"
@@ -107,7 +106,6 @@ std::string sample_text(int count) {
 class DocumentSourceLoadTest : public testing::Test {
  protected:
   void SetUp() override {
-    build_abbreviation_dictionary();
     reset_sentence_scanner();
     fake_console_reset();
     options = run_options{};

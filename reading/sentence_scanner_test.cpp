@@ -40,7 +40,6 @@ std::ostream& operator<<(std::ostream& out, const sentence& s) {
 class SentenceScannerTest : public testing::Test {
  protected:
   void SetUp() override {
-    build_abbreviation_dictionary();
     reset_sentence_scanner();
     saved_ = options;
   }

@@ -11,7 +11,6 @@
 #include "compare/alignment.h"
 #include "compare/middle_snake.h"
 #include "listing/report.h"
-#include "reading/abbreviations.h"
 #include "reading/document_loader.h"
 #include "run/end_run.h"
 #include "run/fatal_error.h"
@@ -85,7 +84,6 @@ void run_kesta(int argc, char** argv, const match_sink& matches) {
   console_mode = stdout_is_console();
   console_open(console_mode);
   set_up_console_attributes();
-  build_abbreviation_dictionary();
   set_up_standard_output(console_mode);
 
   if (argc > 1 && is_usage_request(argv[1])) {

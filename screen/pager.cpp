@@ -84,8 +84,16 @@ void write_prompt(const char* start) {
   console_set_attr(normal_attribute);
 }
 
+// The terminal went away while a key was awaited: the run ends as the
+// hang-up ends it, or, where SIGHUP is ignored, with exit status 1: a
+// listing that could not be shown is no completed comparison.
+[[noreturn]] void end_at_hang_up() {
+  console_end_by_hang_up();
+  end_run(1);
+}
+
 // Shows the prompt, waits for its key and returns the line count it sets;
-// ESC and Ctrl-C end the run there.
+// ESC and Ctrl-C end the run there, and so does a hang-up.
 std::int16_t answer_prompt() {
   // The prompt in its own colours; the stretch's colour comes back with
   // the text after it.
@@ -98,6 +106,9 @@ std::int16_t answer_prompt() {
   while ((key = console_getkey()) == console_continued)
     write_prompt("\r");
   console_catch_break(0);
+  // Gone: the run ends as the hang-up ends it, the prompt erased there.
+  if (key == console_hung_up)
+    end_at_hang_up();
   // Erased, a quit's too: the shell's prompt takes its row.
   console_putc('\r');
   console_clear_eol();
@@ -191,7 +202,10 @@ void pager_put(int c) {
     ++line_count;
     column = column_after;
     if (console_key_waiting()) {
-      if (console_getkey() == 27)
+      int key = console_getkey();
+      if (key == console_hung_up)
+        end_at_hang_up();
+      if (key == 27)
         end_run(0);
       prompt = 1;  // any other key pauses the listing
     }

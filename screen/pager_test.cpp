@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -185,6 +186,47 @@ TEST_F(PagerTest, EscapeOrCtrlCAtPromptEndsRunWithThePromptErased) {
         },
         testing::ExitedWithCode(0),
         exactly(screen(20, {}) + line(21) + erased_prompt));
+  }
+}
+
+// The terminal gone at the prompt, or found by the key check of a scroll:
+// never the end of a completed comparison, which exit code 0 would claim.
+TEST_F(PagerTest, HangUpEndsRunBySighupOrWithExitCode1) {
+  const std::string at_prompt = screen(20, {}) + line(21) + prompt;
+  // After "s", lines 22 to 26; the terminal goes while line 27 is written.
+  std::string scrolled = screen(20, {}) + line(21) + erased_prompt;
+  for (int k = 22; k <= 26; ++k)
+    scrolled += line(k) + "\r\n";
+  const std::size_t gone_at = scrolled.size() + 1;
+  const std::string in_scroll = scrolled + line(27);
+  static const struct {
+    const char* name;
+    int ignored;  // SIGHUP ignored at start, as under nohup
+    int at_prompt;
+  } cases[] = {{"at the prompt", 0, 1},
+               {"at the prompt, SIGHUP ignored", 1, 1},
+               {"at a key check", 0, 0},
+               {"at a key check, SIGHUP ignored", 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string& shown = c.at_prompt ? at_prompt : in_scroll;
+    auto run = [&]() {
+      start();
+      if (c.at_prompt) {
+        fake_console_hang_up(fake_key_when_asked, c.ignored);
+      } else {
+        fake_console_type("s");
+        fake_console_hang_up(gone_at, c.ignored);
+      }
+      emit_text(listing(40).c_str());
+    };
+    if (c.ignored) {
+      EXPECT_EXIT(run(), testing::ExitedWithCode(1),
+                  exactly(shown + "<hang-up>"));
+    } else {
+      EXPECT_EXIT(run(), testing::KilledBySignal(SIGHUP),
+                  exactly(shown + "<hang-up>"));
+    }
   }
 }
 

@@ -2,7 +2,7 @@
 #include "screen/status_line.h"
 
 #include <cstddef>
-#include <string>
+#include <cstring>
 
 #include "screen/console/console.h"
 #include "screen/pager.h"
@@ -10,7 +10,9 @@
 namespace {
 
 constexpr int status_width = 79;  // one screen line, cursor included
-std::string last_status;
+// What the status line shows. A plain array, not a string: a global with a
+// constructor would cost every run its start-up and exit calls.
+char last_status[status_width + 1];
 int retired;  // 1 once standard output's reader shares the screen
 
 }  // namespace
@@ -26,21 +28,22 @@ void show_status(const char* text) {
   if (columns - 1 < status_width) {
     width = columns > 1 ? static_cast<std::size_t>(columns - 1) : 0;
   }
-  std::string shown(text);
-  if (shown.size() > width)
-    shown.resize(width);
-  if (shown == last_status)
+  char shown[status_width + 1];
+  std::size_t length = strnlen(text, width);
+  std::memcpy(shown, text, length);
+  shown[length] = '\0';
+  if (std::strcmp(shown, last_status) == 0)
     return;
-  last_status = shown;
+  std::memcpy(last_status, shown, length + 1);
   console_putc('\r');
   console_clear_eol();
   // Only now is the cursor on the status line: a signal's erasing must not
   // hit a listing line whose line end is still held back.
-  if (!shown.empty())
+  if (length != 0)
     console_status_shown(1);
-  console_write_text(shown.c_str());
+  console_write_text(shown);
   console_putc('\r');
-  if (shown.empty())
+  if (length == 0)
     console_status_shown(0);
 }
 
@@ -52,6 +55,6 @@ void retire_status_line() {
 
 void reset_status_line() {
   retired = 0;
-  last_status.clear();
+  last_status[0] = '\0';
   console_status_shown(0);
 }

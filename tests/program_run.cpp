@@ -92,8 +92,7 @@ program_result launch_program(const program_launch& how) {
       _exit(126);
     }
     std::vector<std::string> words(how.wrapper);
-    words.push_back(how.binary.empty() ? std::string(KESTA_BINARY)
-                                       : how.binary);
+    words.push_back(KESTA_BINARY);
     words.insert(words.end(), how.arguments.begin(), how.arguments.end());
     std::vector<char*> argv, envp;
     for (auto& w : words)

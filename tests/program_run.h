@@ -24,7 +24,6 @@ struct program_launch {
   bool as_nobody = false;       // drop root, so that permissions count
   std::vector<std::string> environment;  // replaces it when not empty
   std::vector<std::string> wrapper;      // a program that runs kesta
-  std::string binary;                    // kesta itself, when not the built one
   std::function<void()> while_running;   // called once it has started
 };
 

@@ -489,6 +489,10 @@ TEST_F(ReliabilityTest, ClosedPipeEndsRunQuietly) {
 TEST_F(ReliabilityTest, MemcheckFindsNoErrorAndNoLoss) {
   if (sanitized)
     GTEST_SKIP() << "memcheck can't run a sanitized program";
+#ifdef KESTA_FULLY_STATIC
+  GTEST_SKIP() << "memcheck follows allocations only through the shared C "
+                  "library, and this kesta has it linked in";
+#endif
   if (system("command -v valgrind >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "valgrind is not installed";
   }
@@ -508,7 +512,6 @@ TEST_F(ReliabilityTest, MemcheckFindsNoErrorAndNoLoss) {
     program_launch how = in_dir(c.arguments);
     // The arrays kept until exit are still reachable; only real losses
     // count as errors.
-    how.binary = KESTA_DYNAMIC_BINARY;  // memcheck can't follow a static one
     how.wrapper = {"valgrind",
                    "--quiet",
                    "--error-exitcode=99",
@@ -667,8 +670,8 @@ TEST_F(TerminalReliabilityTest, HangUpAtPromptEndsRun) {
     int status = session.next_state();
     ASSERT_NE(-1, status) << "still running after the hang-up";
     if (c.ignored) {
-      // End of input reads as ESC: a quit.
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      // End of input: the listing can't be shown, which is no success.
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     } else {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
     }

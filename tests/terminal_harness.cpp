@@ -37,9 +37,11 @@ void pause_ms(int ms) {
 }
 
 [[noreturn]] void start_kesta(const terminal_options& options) {
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  sigset_t mask;
+  sigemptyset(&mask);
+  if (options.blocked_signal != 0)
+    sigaddset(&mask, options.blocked_signal);
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
   // The test's own dispositions must not leak into the run; the shell
   // ignores SIGTTOU.
   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTOU, SIGPIPE}) {

@@ -30,6 +30,7 @@ struct terminal_options {
   int columns = 80;
   std::string typed_ahead;  // keys typed before kesta starts
   int ignored_signal = 0;   // a signal kesta inherits as ignored
+  int blocked_signal = 0;   // a signal kesta inherits as blocked
   // The terminal is an xterm, whatever the test's own environment says,
   // and kesta is asked for no colours (NO_COLOR=1) unless `colours` is
   // true (NO_COLOR unset); `environment` is set after these.

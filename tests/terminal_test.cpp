@@ -454,7 +454,7 @@ TEST(TerminalTest, CtrlZStopsWithSettingsRestoredAndFgResumes) {
   EXPECT_TRUE(run.settings_kept());
 }
 
-TEST(TerminalTest, IgnoredHangUpStaysIgnoredAndLostTerminalReadsAsEscape) {
+TEST(TerminalTest, IgnoredHangUpStaysIgnoredAndLostTerminalEndsWithCode1) {
   paged_documents documents(100);
   terminal_options options = documents.options();
   options.ignored_signal = SIGHUP;  // as under nohup
@@ -462,11 +462,59 @@ TEST(TerminalTest, IgnoredHangUpStaysIgnoredAndLostTerminalReadsAsEscape) {
   ASSERT_TRUE(run.started());
   ASSERT_NE(std::string::npos, run.wait_for(prompt));
   kill(run.kesta(), SIGHUP);
-  // With the terminal gone the prompt's read fails: that quits, it doesn't
-  // spin.
+  // With the terminal gone the prompt's read fails: the run ends there, it
+  // doesn't spin, and the listing it couldn't show is no success.
   run.hang_up();
   int status = run.next_state();
-  EXPECT_EQ(0, exit_code(status)) << status;
+  EXPECT_EQ(1, exit_code(status)) << status;
+}
+
+// Regression: end of input at the prompt was taken for ESC, a quit that
+// ends a completed comparison with exit code 0. The read may see the
+// terminal gone before SIGHUP arrives, and a SIGHUP that the parent left
+// blocked never does; the scroll's key check meets the same. With SIGHUP
+// blocked, or ignored (nohup), the old code ended with 0 every time.
+TEST(TerminalTest, HangUpAtPromptOrDuringScrollIsNoCompletedRun) {
+  // Long enough that the scroll can't end while the test isn't reading:
+  // kesta waits on the full terminal when it goes.
+  paged_documents documents(8000);
+  static const struct {
+    const char* name;
+    bool scrolling;     // "s" typed, the terminal goes during the listing
+    int blocked;        // a signal kesta inherits as blocked
+    int ignored;        // a signal kesta inherits as ignored
+    int ending_signal;  // the signal that ends it, or 0 for exit code 1
+  } cases[] = {
+      {"at the prompt", false, 0, 0, SIGHUP},
+      {"at the prompt, SIGHUP blocked", false, SIGHUP, 0, SIGHUP},
+      {"at the prompt, SIGHUP ignored", false, 0, SIGHUP, 0},
+      {"scrolling", true, 0, 0, SIGHUP},
+      {"scrolling, SIGHUP blocked", true, SIGHUP, 0, SIGHUP},
+      {"scrolling, SIGHUP ignored", true, 0, SIGHUP, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    terminal_options options = documents.options();
+    options.blocked_signal = c.blocked;
+    options.ignored_signal = c.ignored;
+    terminal_run run(options);
+    ASSERT_TRUE(run.started());
+    std::size_t at = run.wait_for(prompt);
+    ASSERT_NE(std::string::npos, at);
+    if (c.scrolling) {
+      run.type("s");
+      ASSERT_NE(std::string::npos, run.wait_for(sentence(100), at));
+    }
+    run.hang_up();
+    int status = run.next_state();
+    ASSERT_NE(-1, status) << "still running after the hang-up";
+    if (c.ending_signal != 0) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.ending_signal)
+          << status;
+    } else {
+      EXPECT_EQ(1, exit_code(status)) << status;
+    }
+  }
 }
 
 // The prompt as a terminal `columns` (18 or more) wide receives it: below

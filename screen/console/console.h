@@ -121,16 +121,26 @@ int console_get_attr();
 
 // Waits for a key and returns its byte without echo. A cursor or function
 // key arrives as 0 and then one byte naming it (never 3 or 27); a lone ESC
-// is 27. End of input, a hang-up, or no keyboard at all reads as ESC.
-// While Ctrl-C is caught (console_catch_break, the prompt), the run going
-// on after a stop (Ctrl-Z, then `fg`) before a key comes ends the wait with
+// is 27. End of input or an error on the terminal (it has gone: a hang-up)
+// gives console_hung_up; no keyboard at all reads as ESC. While Ctrl-C is
+// caught (console_catch_break, the prompt), the run going on after a stop
+// (Ctrl-Z, then `fg`) before a key comes ends the wait with
 // console_continued: the shell's messages may have pushed the prompt away.
 constexpr int console_continued = -1;
+constexpr int console_hung_up = -2;
 int console_getkey();
 
 // Non-zero when a key is waiting, the second byte of a key included (it
-// stays waiting); 0 without a keyboard (not in console mode, no terminal).
+// stays waiting), or when the terminal has gone; 0 without a keyboard (not
+// in console mode, no terminal).
 int console_key_waiting();
+
+// For a console_hung_up: the run ends as the hang-up ends it, by SIGHUP
+// (through console_end_by_signal, SIGHUP unblocked for it), even where
+// end of input came before the signal or the signal is blocked. Returns
+// only where SIGHUP was ignored when the run started (nohup), for the
+// caller to end the run itself.
+void console_end_by_hang_up();
 
 // While on, Ctrl-C arrives as the key 3 instead of interrupting the run
 // (the pager's prompt); Ctrl-Z and Ctrl-\ keep their effect.

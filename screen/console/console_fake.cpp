@@ -21,6 +21,7 @@ struct typed_key {
   unsigned char byte;
   std::size_t at;  // typed once this much output is recorded
   int continued;   // not a key: the run goes on after a stop
+  int hung_up;     // not a key: the terminal goes, and stays gone
 };
 
 std::string recorded;
@@ -36,6 +37,7 @@ int catching;
 int status_shown;
 int colours;  // console_can_colour
 int colour;
+int hang_up_ignored;  // as under nohup
 text_stream outside_text = {c1_two_bytes, 0};
 
 void record(const std::string& text) {
@@ -74,11 +76,17 @@ void fake_console_reset(const std::string& key_script, int rows,
   status_shown = 0;
   colours = 0;
   colour = console_colour_normal;
+  hang_up_ignored = 0;
   outside_text = {c1_two_bytes, 0};
 }
 
 void fake_console_continue_when_asked() {
-  keys.push_back({0, fake_key_when_asked, 1});
+  keys.push_back({0, fake_key_when_asked, 1, 0});
+}
+
+void fake_console_hang_up(std::size_t at, int ignored) {
+  keys.push_back({0, at, 0, 1});
+  hang_up_ignored = ignored;
 }
 
 void fake_console_allow_colour(int on) {
@@ -99,7 +107,7 @@ void fake_console_record_close() {
 
 void fake_console_type(const std::string& typed, std::size_t at) {
   for (char c : typed)
-    keys.push_back({static_cast<unsigned char>(c), at, 0});
+    keys.push_back({static_cast<unsigned char>(c), at, 0, 0});
 }
 
 int stdout_is_console() {
@@ -209,11 +217,13 @@ int console_get_attr() {
 }
 
 // Waiting for a key lets the next one be typed; an exhausted script reads
-// as ESC, as end of input does on a terminal.
+// as ESC, so that a test needn't end each run with one.
 int console_getkey() {
   for (;;) {
     if (next_key >= keys.size())
       return 27;
+    if (keys[next_key].hung_up)
+      return console_hung_up;
     const typed_key& typed = keys[next_key++];
     if (typed.continued) {
       if (catching)
@@ -229,6 +239,12 @@ int console_key_waiting() {
   if (!terminal || next_key >= keys.size())
     return 0;
   return after_zero || keys[next_key].at <= recorded.size();
+}
+
+void console_end_by_hang_up() {
+  record_own("<hang-up>");
+  if (!hang_up_ignored)
+    console_end_by_signal(SIGHUP);
 }
 
 void console_catch_break(int on) {

@@ -30,6 +30,14 @@ void fake_console_type(const std::string& keys,
 // is no key and passes unseen.
 void fake_console_continue_when_asked();
 
+// Queues the terminal's going away behind the keys already queued, once the
+// output has reached `at` bytes (or when the program waits for a key):
+// from then on a key check finds it and a read gives console_hung_up.
+// console_end_by_hang_up records "<hang-up>", then ends the process by
+// SIGHUP, or returns where `ignored` is 1 (SIGHUP ignored, as under nohup).
+void fake_console_hang_up(std::size_t at = fake_key_when_asked,
+                          int ignored = 0);
+
 // Whether console_can_colour says 1, until the next reset.
 void fake_console_allow_colour(int on);
 

@@ -76,6 +76,7 @@ volatile sig_atomic_t row_length;
 volatile sig_atomic_t row_room = 79;
 // 1 once the run went on after a stop while the prompt waited.
 volatile sig_atomic_t continued_at_prompt;
+int hang_up_ignored;  // SIGHUP was ignored when the run started (nohup)
 
 int rows = 25;
 int columns = 80;
@@ -599,6 +600,9 @@ int stdout_is_pipe() {
 }
 
 void console_open(int console_mode) {
+  struct sigaction at_start;
+  hang_up_ignored = sigaction(SIGHUP, nullptr, &at_start) == 0 &&
+                    at_start.sa_handler == SIG_IGN;
   stdout_is_the_terminal = console_mode && isatty(1);
   terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   // Only what a terminal shows is filtered; a run in a script or a pipeline
@@ -821,7 +825,7 @@ int console_getkey() {
   }
   int b = read_byte(-1);
   if (b < 0)
-    return 27;  // end of input or a hang-up: quit, don't spin
+    return console_hung_up;
   if (b != 27)
     return b;
   int next = read_byte(escape_wait_ms);
@@ -841,12 +845,20 @@ int console_key_waiting() {
     return 1;
   if (!keyboard)
     return 0;
-  // A hang-up or an error counts as waiting: reading it gives ESC.
+  // A hang-up or an error counts as waiting: reading it gives
+  // console_hung_up.
   struct pollfd p = {terminal, POLLIN, 0};
   int ready;
   while ((ready = poll(&p, 1, 0)) < 0 && errno == EINTR) {
   }
   return ready > 0;
+}
+
+// End of input may come before the hang-up's SIGHUP, and a SIGHUP that the
+// parent left blocked never comes: either way the terminal has gone.
+void console_end_by_hang_up() {
+  if (!hang_up_ignored)
+    console_end_by_signal(SIGHUP);
 }
 
 int console_lend_keyboard(int fd) {
