@@ -142,17 +142,21 @@ printf 'One sentence.\n' >"$work/run/draft2.txt"
 awk 'BEGIN { for (i = 0; i < 16301; i++) print "Again." }' >"$work/big.txt"
 while IFS='|' read -r setup arguments message usage; do
   [ -z "$message" ] && continue
-  rm -rf "$work/run/draft1.txt"
+  rm -rf "$work/run/draft1.txt" "$work/run/draft1.docx" "$work/run/draft1.doc"
   case $setup in
     file) printf 'One sentence.\n' >"$work/run/draft1.txt" ;;
     folder) mkdir "$work/run/draft1.txt" ;;
     unreadable) ln -s /proc/self/mem "$work/run/draft1.txt" ;;
     long) cp "$work/big.txt" "$work/run/draft1.txt" ;;
+    # A zip entry's header and then nothing: a download cut short.
+    truncated) printf 'PK\003\004\024\000\000\000\010\000' >"$work/run/draft1.docx" ;;
+    # The header of the old binary format, which protected documents share.
+    binary) printf '\320\317\021\340\241\261\032\341' >"$work/run/draft1.doc" ;;
   esac
   # shellcheck disable=SC2086
   run $arguments
   documented doc "$message"
-  page_message=$(printf '%s' "$message" | sed -e "s/'-x'/'arg'/" -e 's/draft1\.txt/name/')
+  page_message=$(printf '%s' "$message" | sed -e "s/'-x'/'arg'/" -e 's/draft1\.[a-z]*/name/')
   documented page "$page_message"
   [ "$status" = 1 ] || fail "$message: exit code $status, not 1"
   grep -qxF -- "$message" "$work/run.err" || fail "$message: not on standard error: $(head -c 200 "$work/run.err")"
@@ -171,7 +175,12 @@ none|draft1.txt draft2.txt|Error - file draft1.txt wasn't found|
 folder|draft1.txt draft2.txt|Error - file draft1.txt is a folder, not a document|
 unreadable|draft1.txt draft2.txt|Error - file draft1.txt couldn't be read|
 long|draft1.txt draft2.txt|Error - more than 16300 sentences in file draft1.txt|
+truncated|draft1.docx draft2.txt|Error - file draft1.docx is a damaged document|
+binary|draft1.doc draft2.txt|Error - file draft1.doc is an old or protected document; save it as .docx, .odt or text|
 EOF
+# Without the shared libraries, which a test can't take away, only the text.
+documented doc "Error - file draft1.docx is a .docx or .odt document, which needs libexpat1 and libminizip1 installed"
+documented page "Error - file name is a .docx or .odt document, which needs libexpat1 and libminizip1 installed"
 printf 'Another sentence.\n' >"$work/run/draft1.txt"
 # Two documents with nothing in common: their listing, some 200 KB, can't be
 # held by a pipe that isn't read.
@@ -214,6 +223,39 @@ done
 run /dev/null /dev/null
 [ "$status" = 0 ] && [ "$(tail -n 1 "$work/run.out")" = $'Sentences in files are identical\r' ] ||
   fail "kesta /dev/null /dev/null: exit code $status, $(tail -n 1 "$work/run.out")"
+
+# Documents are told by their contents: the same sentence with a UTF-8
+# mark, in UTF-16 both ways, and through a pipe or process substitution, as
+# the documents show them, compares as identical with the plain text.
+documented doc 'kesta <(git show HEAD~1:draft.txt) draft.txt'
+documented doc 'git show HEAD~1:draft.docx | kesta /dev/stdin draft.docx'
+documented readme 'kesta <(git show HEAD~1:draft.txt) draft.txt'
+documented readme 'git show HEAD~1:draft.docx | kesta /dev/stdin draft.docx'
+documented page 'kesta <(git show HEAD~1:draft.txt) draft.txt'
+documented page 'git show HEAD~1:draft.docx | kesta /dev/stdin draft.docx'
+documented doc 'The mark is not text and is skipped'
+documented doc 'KESTA reads it as the same text in UTF-8'
+printf '\357\273\277One sentence.\n' >"$work/run/marked.txt"
+printf '\377\376O\0n\0e\0 \0s\0e\0n\0t\0e\0n\0c\0e\0.\0\n\0' >"$work/run/utf16le.txt"
+printf '\376\377\0O\0n\0e\0 \0s\0e\0n\0t\0e\0n\0c\0e\0.\0\n' >"$work/run/utf16be.txt"
+for name in marked.txt utf16le.txt utf16be.txt; do
+  run "$name" draft2.txt
+  [ "$status" = 0 ] && [ "$(tail -n 1 "$work/run.out")" = $'Sentences in files are identical\r' ] ||
+    fail "kesta $name draft2.txt: exit code $status, $(tail -n 1 "$work/run.out")"
+done
+(cd "$work/run" && setsid -w bash -c '"$1" <(printf "One sentence.\n") draft2.txt' bash "$kesta" \
+  >"$work/run.out" 2>"$work/run.err" </dev/null)
+status=$?
+[ "$status" = 0 ] && [ "$(tail -n 1 "$work/run.out")" = $'Sentences in files are identical\r' ] ||
+  fail "kesta <(printf ...) draft2.txt: exit code $status, $(head -c 200 "$work/run.err")"
+(cd "$work/run" && printf 'One sentence.\n' |
+  setsid -w "$kesta" /dev/stdin draft2.txt >"$work/run.out" 2>"$work/run.err")
+status=$?
+[ "$status" = 0 ] && [ "$(tail -n 1 "$work/run.out")" = $'Sentences in files are identical\r' ] ||
+  fail "printf ... | kesta /dev/stdin draft2.txt: exit code $status, $(head -c 200 "$work/run.err")"
+# The pipe's line: its name as given and the 14 bytes read.
+grep -q '^   /dev/stdin  *14  ' "$work/run.out" ||
+  fail "the pipe's file line reads: $(grep stdin "$work/run.out")"
 
 # A document's line: the year counted from 1900, a 12-hour clock.
 documented doc '2026 shows as 126'
