@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 # bench/run_bench.py - times kesta against GNU diff on the benchmark's
 # document pairs, measures kesta's peak memory, search steps and instruction
-# counts, and prints the table.
+# counts, and prints the table; then kesta on .docx and .odt forms of some
+# pairs against its time on the same pairs as plain text, and against
+# pandoc converting the same documents where pandoc is installed.
 import argparse
 import os
 import platform
@@ -17,6 +19,13 @@ import documents  # noqa: E402
 # The targets: every pair's ratio, and the median of the pairs' ratios.
 MOST_PER_PAIR = 0.90
 MOST_MEDIAN = 0.75
+# A .docx or .odt pair: against the same pair as plain text, and against
+# pandoc only converting its two documents to plain text.
+MOST_PER_PLAIN = 3.0
+MOST_PER_PANDOC = 0.05
+# pandoc takes seconds on the larger documents; its time is the median of
+# this many rounds.
+PANDOC_ROUNDS = 3
 # Two empty documents against diff on two empty files: start-up alone.
 MOST_EMPTY = 0.90
 
@@ -102,6 +111,81 @@ def peak_memory_kb(kesta, f1, f2, work):
           os.path.join(work, "rss.listing"), os.path.join(work, "rss.err"))
     with open(out) as f:
         return int(f.read().split()[-1])
+
+
+def office_table(pairs, kesta, work, rounds):
+    """kesta on the .docx and .odt forms of the pairs that bench/documents.py
+    writes them for, beside kesta on the plain pair and pandoc converting the
+    two documents, each timed in the same rounds; prints the table."""
+    forms = documents.office_pairs(pairs)
+    if not forms or rounds == 0:
+        return
+    pandoc = None
+    for folder in os.environ.get("PATH", "").split(os.pathsep):
+        if os.access(os.path.join(folder, "pandoc"), os.X_OK):
+            pandoc = os.path.join(folder, "pandoc")
+            break
+    plain_of = {name: (f1, f2) for name, f1, f2, _ in pairs}
+    header = "%-22s %9s %9s %9s %7s %10s %8s %7s %s" % (
+        "form", "bytes", "kesta ms", "plain ms", "x plain", "pandoc ms",
+        "x pandoc", "RSS KB", "target")
+    print("\nkesta on .docx and .odt forms: x plain = its time on the form / "
+          "its time on the same pair as plain\ntext; x pandoc = its time / "
+          "pandoc's converting the two documents (pandoc -t plain).")
+    print(header)
+    print("-" * len(header))
+    out = os.path.join(work, "office.listing")
+    err = os.path.join(work, "office.err")
+    met_rows = 0
+    for name, f1, f2, _ in forms:
+        p1, p2 = plain_of[name.rsplit(" ", 1)[0]]
+        run_form = [kesta, f1, f2]
+        run_plain = [kesta, p1, p2]
+        status = spawn(run_form, out, err)[1]  # warms the page cache
+        spawn(run_plain, out + ".plain", err)
+        convert = ([[pandoc, "-t", "plain", f, "-o", out + ".pandoc"]
+                    for f in (f1, f2)] if pandoc else [])
+        ftimes, ptimes, ratios, pandoc_times = [], [], [], []
+        for r in range(rounds):
+            t_form = t_plain = 0.0
+            for which in ((0, 1) if r % 2 == 0 else (1, 0)):
+                if which == 0:
+                    t_form = spawn(run_form, out, err)[0]
+                else:
+                    t_plain = spawn(run_plain, out + ".plain", err)[0]
+            ftimes.append(t_form)
+            ptimes.append(t_plain)
+            ratios.append(t_form / t_plain)
+            if convert and r < PANDOC_ROUNDS:
+                pandoc_times.append(sum(spawn(c, out + ".pandoc.out",
+                                              err + ".pandoc")[0]
+                                        for c in convert))
+        rss = peak_memory_kb(kesta, f1, f2, work)
+        # The extracted text is about the plain pair: the forms hold its
+        # paragraphs.
+        text_kb = (os.path.getsize(p1) + os.path.getsize(p2)) // 1024
+        form_ms = statistics.median(ftimes) * 1000
+        x_plain = statistics.median(ratios)
+        met = status == 0 and x_plain <= MOST_PER_PLAIN and \
+            rss <= 4096 + text_kb
+        pandoc_ms = x_pandoc = "-"
+        if pandoc_times:
+            pandoc_seconds = statistics.median(pandoc_times)
+            pandoc_ms = "%.1f" % (pandoc_seconds * 1000)
+            x_pandoc = "%.4f" % (statistics.median(ftimes) / pandoc_seconds)
+            met = met and statistics.median(ftimes) / pandoc_seconds <= \
+                MOST_PER_PANDOC
+        met_rows += met
+        print("%-22s %9d %9.2f %9.2f %7.2f %10s %8s %7d %s" % (
+            name, os.path.getsize(f1) + os.path.getsize(f2), form_ms,
+            statistics.median(ptimes) * 1000, x_plain, pandoc_ms, x_pandoc,
+            rss, "met" if met else "MISSED"), flush=True)
+    summary = ("targets (at most %.1f x plain, at most %.2f x pandoc%s, at "
+               "most 4096 KB + the text) met on %d of %d forms" %
+               (MOST_PER_PLAIN, MOST_PER_PANDOC,
+                "" if pandoc else ": pandoc not installed, not timed",
+                met_rows, len(forms)))
+    print(summary)
 
 
 def machine_lines():
@@ -352,6 +436,7 @@ def main():
           "find_middle_snake "
           "per step searched; Ir/B rd, Ir/B ls: instructions\nof the reading "
           "pass and of the listing pass per input byte (callgrind).")
+    office_table(pairs, kesta, work, args.rounds)
     for f in failures:
         print("warning: " + f)
 

@@ -1,7 +1,11 @@
 // fuzz/comparison_fuzzer.cpp - two fuzzed documents compared by the whole
 // program, in-process: the match runs must pair equal sentences in file
 // order inside both files, and the listing must hold the entries, numbers
-// and sentences that those runs give.
+// and sentences that those runs give. Where the input asks, the listing
+// also goes to a screen that shows colours: it must be the redirected
+// listing byte for byte, and each word must have the colour the marks'
+// rules give it (moved sentences, and the word alignment of what is left
+// of each Changed entry).
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -16,12 +20,14 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/quiet_console.h"
 #include "listing/report.h"
+#include "listing/word_diff.h"
 #include "reading/document_loader.h"
 #include "reading/document_source.h"
 #include "reading/input_file.h"
 #include "reading/sentence_scanner.h"
 #include "run/run.h"
 #include "run/run_state.h"
+#include "screen/console/console.h"
 
 namespace {
 
@@ -62,6 +68,9 @@ std::string numbers(int first, int last) {
 struct entry {
   std::string heading;
   std::vector<const std::string*> sentences;
+  int which;    // the file they are of: 0 for f1, 1 for f2
+  int first;    // the number of the first
+  int changed;  // 1 for the two parts of a Changed entry
 };
 
 std::vector<entry> expected_entries(const std::vector<std::string>& one,
@@ -81,18 +90,20 @@ std::vector<entry> expected_entries(const std::vector<std::string>& one,
     if (gap1 > 0) {
       entries.push_back(
           {(gap2 > 0 ? "Changed " : "Deleted ") + numbers(last1 + 1, r.a - 1),
-           range(one, last1 + 1, r.a - 1)});
-      if (gap2 > 0)
-        entries.push_back({"To", range(two, last2 + 1, r.b - 1)});
+           range(one, last1 + 1, r.a - 1), 0, last1 + 1, gap2 > 0});
+      if (gap2 > 0) {
+        entries.push_back(
+            {"To", range(two, last2 + 1, r.b - 1), 1, last2 + 1, 1});
+      }
     } else if (gap2 > 0) {
       entries.push_back(
           {last1 != 0 ? "Inserted after sentence " + std::to_string(last1)
                       : "Inserted before sentence 1",
-           range(two, last2 + 1, r.b - 1)});
+           range(two, last2 + 1, r.b - 1), 1, last2 + 1, 0});
     }
     if (list_all && r.a <= r.c) {
       entries.push_back(
-          {"Unchanged " + numbers(r.a, r.c), range(one, r.a, r.c)});
+          {"Unchanged " + numbers(r.a, r.c), range(one, r.a, r.c), 0, r.a, 0});
     }
     last1 = r.c;
     last2 = r.d;
@@ -231,6 +242,171 @@ void check_listing(const std::string& output,
   REQUIRE(next == entries.size(), "entries missing from the listing");
 }
 
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (unsigned char c : text) {
+    if (c <= 32) {
+      if (!word.empty())
+        words.push_back(word);
+      word.clear();
+    } else {
+      word += static_cast<char>(c);
+    }
+  }
+  if (!word.empty())
+    words.push_back(word);
+  return words;
+}
+
+// The moved sentences, the pairing read literally: in each entry the
+// copies of a sentence on its two sides pair off first; then each removed
+// sentence left, in file order, takes the first added one left with its
+// fingerprint, in another entry. None past 16384 removed and added.
+void find_moves_plainly(std::vector<unsigned char>* moved1,
+                        std::vector<unsigned char>* moved2) {
+  struct listed {
+    fingerprint print;
+    std::size_t entry;
+    int number;
+    bool taken;
+  };
+  std::vector<listed> removed, added;
+  int last1 = 0, last2 = 0;
+  for (std::size_t e = 0; e < runs.size(); ++e) {
+    for (int s = last1 + 1; s < runs[e].a; ++s)
+      removed.push_back({fingerprints1[s], e, s, false});
+    for (int s = last2 + 1; s < runs[e].b; ++s)
+      added.push_back({fingerprints2[s], e, s, false});
+    last1 = runs[e].c;
+    last2 = runs[e].d;
+  }
+  moved1->assign(static_cast<std::size_t>(n1) + 1, 0);
+  moved2->assign(static_cast<std::size_t>(n2) + 1, 0);
+  if (removed.size() + added.size() > 16384)
+    return;
+  for (listed& r : removed) {
+    for (listed& a : added) {
+      if (!a.taken && a.entry == r.entry && a.print == r.print) {
+        a.taken = r.taken = true;
+        break;
+      }
+    }
+  }
+  for (listed& r : removed) {
+    for (listed& a : added) {
+      if (!r.taken && !a.taken && a.entry != r.entry && a.print == r.print) {
+        a.taken = r.taken = true;
+        (*moved1)[r.number] = (*moved2)[a.number] = 1;
+      }
+    }
+  }
+}
+
+// A word on the screen and the colour it shows in.
+struct coloured_word {
+  std::string text;
+  int colour;
+  bool operator==(const coloured_word& other) const {
+    return text == other.text && colour == other.colour;
+  }
+};
+
+// The colour each word of each entry's sentences must show in: a moved
+// sentence all cyan; in a Changed entry the other sentences as the word
+// alignment of the two parts without their moved sentences marks them;
+// elsewhere none.
+std::vector<std::vector<coloured_word>> expected_colours(
+    const std::vector<entry>& entries) {
+  std::vector<unsigned char> moved[2];
+  find_moves_plainly(&moved[0], &moved[1]);
+  std::vector<std::vector<coloured_word>> all;
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const entry& e = entries[k];
+    std::vector<unsigned char> flags;
+    if (e.changed) {
+      // Both parts, the f1 part first; the flags of this one's words.
+      const entry& f1_part = e.which == 0 ? e : entries[k - 1];
+      const entry& f2_part = e.which == 0 ? entries[k + 1] : e;
+      std::string texts[2];
+      for (const entry* part : {&f1_part, &f2_part}) {
+        for (std::size_t s = 0; s < part->sentences.size(); ++s) {
+          if (!moved[part->which][part->first + s])
+            texts[part->which] += *part->sentences[s] + " ";
+        }
+      }
+      word_marks marks;
+      if (align_words(texts[0].data(), texts[0].size(), texts[1].data(),
+                      texts[1].size(), 1, &marks)) {
+        flags =
+            e.which == 0
+                ? std::vector<unsigned char>(
+                      marks.old_deleted, marks.old_deleted + marks.old_words)
+                : std::vector<unsigned char>(
+                      marks.new_inserted, marks.new_inserted + marks.new_words);
+      }
+    }
+    std::vector<coloured_word> words;
+    std::size_t next_flag = 0;
+    for (std::size_t s = 0; s < e.sentences.size(); ++s) {
+      const bool is_moved = moved[e.which][e.first + s];
+      for (const std::string& w : words_of(*e.sentences[s])) {
+        int colour = console_colour_normal;
+        if (is_moved) {
+          colour = console_colour_moved;
+        } else if (e.changed && next_flag < flags.size() &&
+                   flags[next_flag++]) {
+          colour =
+              e.which == 0 ? console_colour_deleted : console_colour_inserted;
+        }
+        words.push_back({w, colour});
+      }
+    }
+    all.push_back(words);
+  }
+  return all;
+}
+
+// The coloured screen's listing, checked word by word against the colours
+// its entries must show. A word shows in one colour throughout.
+void check_colours(const std::string& screen, const std::string& colours,
+                   const std::vector<entry>& entries) {
+  const std::vector<std::vector<coloured_word>> expected =
+      expected_colours(entries);
+  std::vector<std::vector<coloured_word>> shown;
+  std::size_t start = 0;
+  while (start < screen.size()) {
+    std::size_t end = screen.find("\r\n", start);
+    REQUIRE(end != std::string::npos, "the screen ends inside a line");
+    if (end > start && screen[start] != ' ') {
+      shown.emplace_back();
+    } else if (end > start) {
+      REQUIRE(!shown.empty(), "sentence text before the first entry");
+      // The indentation, or the marker of -o, holds no word.
+      for (std::size_t i = start + 3; i < end;) {
+        while (i < end && static_cast<unsigned char>(screen[i]) <= 32)
+          ++i;
+        if (i == end)
+          break;
+        coloured_word word{"", colours[i]};
+        for (; i<end&& static_cast<unsigned char>(screen[i])> 32; ++i) {
+          REQUIRE(colours[i] == word.colour, "a colour changes inside a word");
+          word.text += screen[i];
+        }
+        shown.back().push_back(word);
+      }
+    }
+    REQUIRE(colours[end] == console_colour_normal,
+            "a colour reaches past a line end");
+    start = end + 2;
+  }
+  REQUIRE(shown.size() == expected.size(), "entries on the coloured screen");
+  for (std::size_t k = 0; k < shown.size(); ++k) {
+    REQUIRE(shown[k] == expected[k],
+            "the colours of the words under \"" + entries[k].heading + "\"");
+  }
+}
+
 }  // namespace
 
 // The program's ends come back here (end_run's exit, once it has written
@@ -250,6 +426,36 @@ static void record_and_list(void*, sentence_number a, sentence_number b,
                             sentence_number c, sentence_number d) {
   runs.push_back({a, b, c, d});
   listing_matches.report(listing_matches.context, a, b, c, d);
+}
+
+// Runs the program with `arguments`, standard output going to `output`;
+// returns what it wrote there. The run must end with exit code 0.
+static std::string run_program(std::vector<std::string>& arguments,
+                               int output) {
+  REQUIRE(ftruncate(output, 0) == 0 && lseek(output, 0, SEEK_SET) == 0,
+          "listing file can't be emptied");
+  int saved_stdout = dup(1);
+  dup2(output, 1);
+  std::vector<char*> argv;
+  for (std::string& a : arguments)
+    argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  in_run = 1;
+  int ended = setjmp(run_end);
+  if (ended == 0)
+    run_kesta(static_cast<int>(arguments.size()), argv.data(),
+              match_sink{record_and_list, nullptr});
+  dup2(saved_stdout, 1);
+  close(saved_stdout);
+  REQUIRE(ended == 1, "the run ended with exit code " +
+                          std::to_string(ended - 1) + ": " +
+                          quiet_console_last_line());
+  std::string written(static_cast<std::size_t>(lseek(output, 0, SEEK_END)),
+                      '\0');
+  REQUIRE(pread(output, &written[0], written.size(), 0) ==
+              static_cast<ssize_t>(written.size()),
+          "listing can't be read back");
+  return written;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -289,37 +495,51 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::vector<std::string> one = read_sentences(documents[0].path());
   std::vector<std::string> two = read_sentences(documents[1].path());
 
-  // The state a fresh process starts with.
-  options = run_options{};
-  reset_sentence_scanner();
-  runs.clear();
-  REQUIRE(ftruncate(output, 0) == 0 && lseek(output, 0, SEEK_SET) == 0,
-          "listing file can't be emptied");
-  int saved_stdout = dup(1);
-  dup2(output, 1);
-  std::vector<char*> argv;
-  for (std::string& a : arguments)
-    argv.push_back(&a[0]);
-  argv.push_back(nullptr);
-  in_run = 1;
-  int ended = setjmp(run_end);
-  if (ended == 0)
-    run_kesta(static_cast<int>(arguments.size()), argv.data(),
-              match_sink{record_and_list, nullptr});
-  dup2(saved_stdout, 1);
-  close(saved_stdout);
-  REQUIRE(ended == 1, "the run ended with exit code " +
-                          std::to_string(ended - 1) + ": " +
-                          quiet_console_last_line());
-
-  check_runs(one, two);
-  std::string listing(static_cast<std::size_t>(lseek(output, 0, SEEK_END)),
-                      '\0');
-  REQUIRE(pread(output, &listing[0], listing.size(), 0) ==
-              static_cast<ssize_t>(listing.size()),
-          "listing can't be read back");
-  const match_run& prefix = runs.front();
-  check_listing(listing, one, two, n1 == n2 && prefix.c == n1);
+  // Bit 3 runs the program a second time, its listing on a screen that
+  // shows colours.
+  const int coloured = (data[0] & 8) != 0;
+  std::string listing;
+  for (int on_screen = 0; on_screen <= coloured; ++on_screen) {
+    if (on_screen) {
+      std::free(fingerprints1);
+      std::free(fingerprints2);
+      fingerprints1 = fingerprints2 = nullptr;
+    }
+    // The state a fresh process starts with.
+    options = run_options{};
+    reset_sentence_scanner();
+    runs.clear();
+    quiet_console_show_listing(on_screen);
+    const std::string written = run_program(arguments, output);
+    quiet_console_show_listing(0);
+    check_runs(one, two);
+    const match_run& prefix = runs.front();
+    const int identical = n1 == n2 && prefix.c == n1;
+    if (!on_screen) {
+      check_listing(written, one, two, identical);
+      listing = written;
+      continue;
+    }
+    // Standard output got the header, the file lines and the closing line;
+    // the screen the rest, the redirected listing's bytes and no more.
+    const std::size_t header_end = listing.find("Compare files:\r\n");
+    std::size_t entries_start = header_end;
+    for (int line = 0; line < 3; ++line)
+      entries_start = listing.find("\r\n", entries_start) + 2;
+    const std::string closing = identical
+                                    ? "\r\nSentences in files are identical\r\n"
+                                    : "\r\nComparison complete\r\n";
+    const std::size_t entries_end = listing.size() - closing.size();
+    REQUIRE(
+        written.substr(written.find("Compare files:\r\n")) ==
+            listing.substr(header_end, entries_start - header_end) + closing,
+        "standard output of the coloured run");
+    REQUIRE(quiet_console_screen() ==
+                listing.substr(entries_start, entries_end - entries_start),
+            "the coloured screen's text is not the redirected listing");
+    check_colours(quiet_console_screen(), quiet_console_colours(),
+                  expected_entries(one, two, options.list_all));
+  }
 
   // What the run allocated for itself; the next run gives the diagonal
   // vectors back when it allocates its own.

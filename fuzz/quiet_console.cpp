@@ -1,6 +1,7 @@
 // fuzz/quiet_console.cpp - a console for the fuzz targets: no terminal, no
 // keyboard, and nothing shown but the last message, kept for a failure
-// report.
+// report; or, where a target asks, a coloured screen that keeps the
+// listing it shows.
 #include "fuzz/quiet_console.h"
 
 #include <unistd.h>
@@ -15,14 +16,33 @@
 namespace {
 std::string shown;  // console text since the last line end
 std::string last_line;
+int showing_listing;
+std::string screen;
+std::string colours;
+char colour = console_colour_normal;
 }  // namespace
 
 const std::string& quiet_console_last_line() {
   return last_line;
 }
 
+void quiet_console_show_listing(int on) {
+  showing_listing = on;
+  if (on) {
+    screen.clear();
+    colours.clear();
+    colour = console_colour_normal;
+  }
+}
+const std::string& quiet_console_screen() {
+  return screen;
+}
+const std::string& quiet_console_colours() {
+  return colours;
+}
+
 int stdout_is_console() {
-  return 0;
+  return showing_listing;
 }
 int stdout_is_pipe() {
   return 0;
@@ -49,6 +69,10 @@ void console_status_shown(int) {}
 void console_prompt_shown(int) {}
 
 void console_putc(int c) {
+  if (showing_listing) {
+    screen += static_cast<char>(c);
+    colours += colour;
+  }
   if (c == '\n') {
     if (!shown.empty())
       last_line = shown;
@@ -83,9 +107,11 @@ void console_make_safe_for_stdout(char*, std::size_t) {}
 void console_flush() {}
 void console_clear_eol() {}
 int console_can_colour() {
-  return 0;
+  return showing_listing;
 }
-void console_set_colour(int) {}
+void console_set_colour(int c) {
+  colour = static_cast<char>(c);
+}
 void console_set_attr(int) {}
 int console_get_attr() {
   return 0x07;

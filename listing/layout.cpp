@@ -139,6 +139,8 @@ struct separator_map {
   int single_spaced;
 };
 
+// Inlined: the unmarked layout, its hot caller, lost some 6% to the call
+// when the marked layout came to use it too.
 inline __attribute__((always_inline)) void map_separators(
     const unsigned char* text, std::size_t n, separator_map* map) {
   separator_scan scan;
@@ -442,23 +444,21 @@ void layout_sentence(const char* sentence) {
   }
 }
 
-// Word by word, by the plain rules, with the marks between the words: only
-// Changed entries on a terminal come here, and the fast paths above stay
-// the only users of their helpers.
-void layout_marked_sentence(const char* sentence, const unsigned char* marked,
-                            char mark) {
+// Word by word, by the plain rules, with the marks between the words; the
+// words are found as the fast paths find them, and words that follow one
+// another with a single space between them and no mark go out as they
+// stand in the sentence, in one copy.
+int layout_marked_sentence(const char* sentence, const unsigned char* marked,
+                           char mark) {
   const auto* text = reinterpret_cast<const unsigned char*>(sentence);
-  // The word from begin to end, and the start of the next one.
+  const std::size_t length = std::strlen(sentence);
+  assert(length < sentence_buffer_size);
+  separator_map map;
+  map_separators(text, length, &map);
+  word_edges words(map, length);
+  // The word from begin to end.
   std::size_t begin = 0, end = 0;
-  auto next_word = [&]() {
-    begin = end;
-    while (text[begin] != 0 && is_separator(text[begin]))
-      ++begin;
-    end = begin;
-    while (text[end] != 0 && !is_separator(text[end]))
-      ++end;
-    return end > begin;
-  };
+  auto next_word = [&]() { return words.next(begin, end); };
   int more = next_word();
   // The space before the sentence belongs to a stretch that goes on into
   // it (or past it, when it has no words), and to none otherwise.
@@ -467,27 +467,54 @@ void layout_marked_sentence(const char* sentence, const unsigned char* marked,
   const layout_form form = asked_form();
   start_sentence(form);
   const int width = form.width;
+  // The sentence's bytes from run_begin to run_end go out when something
+  // else must go between them and the next word.
+  std::size_t run_begin = 0, run_end = 0;
+  auto send_run = [&]() {
+    send(sentence + run_begin, run_end - run_begin);
+    run_begin = run_end = 0;
+  };
   int col = column;
-  for (std::size_t w = 0; more; ++w, more = next_word()) {
+  int w = 0;
+  for (; more; ++w, more = next_word()) {
     const int word_length = static_cast<int>(end - begin);
     if (col + word_length + 1 > width) {
+      send_run();
       end_stretch();
       send("\n   ", 4);
       col = indentation;
     }
-    if (!marked[w])
+    if (!marked[w] && open_mark != 0) {
+      send_run();
       end_stretch();
-    if (col != indentation) {
-      send(" ", 1);
-      ++col;
     }
-    if (marked[w] && open_mark != mark) {
+    const bool mark_before = marked[w] && open_mark != mark;
+    std::size_t from = begin;
+    if (col != indentation) {
+      ++col;
+      if (!mark_before && begin > 0 && text[begin - 1] == ' ') {
+        from = begin - 1;  // the space before it, as it stands
+      } else {
+        send_run();
+        send(" ", 1);
+      }
+    }
+    if (mark_before) {
+      send_run();
       send(&mark, 1);
       open_mark = mark;
     }
-    send(sentence + begin, end - begin);
+    if (run_end != 0 && run_end == from) {
+      run_end = end;
+    } else {
+      send_run();
+      run_begin = from;
+      run_end = end;
+    }
     col += word_length;
   }
+  send_run();
   column = static_cast<column_number>(col);
-  end_sentence(text, std::strlen(sentence), form);
+  end_sentence(text, length, form);
+  return w;
 }

@@ -10,14 +10,16 @@ void layout_sentence(const char* sentence);
 // As layout_sentence(sentence), with its words marked: word i (in the
 // order of the text; a word is a maximal run of bytes 33 to 255) is marked
 // when marked[i] is 1. A run of marked words on one line goes out as one
-// stretch between `mark` (mark_deleted or mark_inserted of
+// stretch between `mark` (mark_deleted, mark_inserted or mark_moved of
 // screen/pager.h) and mark_end, the spaces between them included, across
 // sentences too; a line end ends it, and the next marked word starts it
 // again. The text is otherwise the same as layout_sentence's. The line
 // that a marked sentence leaves open must be ended (layout_sentence with
 // null) before layout_sentence lays out a sentence; lay it out marked, with
-// no word marked, to go on with the line.
-void layout_marked_sentence(const char* sentence, const unsigned char* marked,
-                            char mark);
+// no word marked, to go on with the line. Returns the sentence's words, so
+// that a caller with the flags of several sentences knows where the next
+// one's begin.
+int layout_marked_sentence(const char* sentence, const unsigned char* marked,
+                           char mark);
 
 #endif  // LISTING_LAYOUT_H_

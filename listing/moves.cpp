@@ -40,9 +40,10 @@ sentence_number number_of(candidate c) {
 // Pairs the copies of one fingerprint: removed[0..removed_count) and
 // added[0..added_count), each in file order. Those of one entry pair off
 // first and are dropped (the lists are compacted in place); the first
-// removed left then pairs with the first added left, and so on.
-void pair_copies(candidate* removed, std::int32_t removed_count,
-                 candidate* added, std::int32_t added_count) {
+// removed left then pairs with the first added left, and so on. Returns
+// the pairs made.
+std::int32_t pair_copies(candidate* removed, std::int32_t removed_count,
+                         candidate* added, std::int32_t added_count) {
   std::int32_t i = 0, j = 0, removed_left = 0, added_left = 0;
   while (i < removed_count && j < added_count) {
     const std::int32_t removed_entry = entry_of(removed[i]);
@@ -65,6 +66,7 @@ void pair_copies(candidate* removed, std::int32_t removed_count,
     moved[0][number_of(removed[k])] = 1;
     moved[1][number_of(added[k])] = 1;
   }
+  return pairs;
 }
 
 }  // namespace
@@ -72,8 +74,10 @@ void pair_copies(candidate* removed, std::int32_t removed_count,
 int find_moved_sentences(const match_run* runs, std::int32_t count,
                          const fingerprint* fingerprints1,
                          const fingerprint* fingerprints2) {
-  std::memset(moved, 0, sizeof moved);
-  assert(count <= max_sentences + 2);
+  assert(count > 0 && count <= max_sentences + 2);
+  // Only sentences up to the last run's end are ever asked about.
+  std::memset(moved[0], 0, static_cast<std::size_t>(runs[count - 1].c) + 1);
+  std::memset(moved[1], 0, static_cast<std::size_t>(runs[count - 1].d) + 1);
   std::int32_t total = 0;
   sentence_number last1 = 0, last2 = 0;
   for (std::int32_t k = 0; k < count; ++k) {
@@ -101,6 +105,7 @@ int find_moved_sentences(const match_run* runs, std::int32_t count,
   }
   std::sort(candidates, candidates + used);
 
+  std::int32_t pairs = 0;
   for (std::int32_t start = 0; start < used;) {
     const fingerprint print = print_of(candidates[start]);
     std::int32_t added = start;
@@ -112,12 +117,12 @@ int find_moved_sentences(const match_run* runs, std::int32_t count,
     while (end < used && print_of(candidates[end]) == print)
       ++end;
     if (added > start && end > added) {
-      pair_copies(candidates + start, added - start, candidates + added,
-                  end - added);
+      pairs += pair_copies(candidates + start, added - start,
+                           candidates + added, end - added);
     }
     start = end;
   }
-  return 1;
+  return pairs;
 }
 
 int sentence_moved(int which, sentence_number number) {

@@ -30,9 +30,10 @@ constexpr std::int32_t max_move_candidates = 16384;
 // sentence moved once and also deleted elsewhere is moved once: its first
 // removed copy pairs with the added one.
 //
-// Returns 1; or 0, with no sentence moved, when the removed and added
-// sentences number more than max_move_candidates together. Only the
-// fingerprints and sentence numbers are read: no sentence text is needed.
+// Returns the number of sentences of f1 found moved (as many of f2 are);
+// 0, with no sentence moved, when the removed and added sentences number
+// more than max_move_candidates together. Only the fingerprints and
+// sentence numbers are read: no sentence text is needed.
 int find_moved_sentences(const match_run* runs, std::int32_t count,
                          const fingerprint* fingerprints1,
                          const fingerprint* fingerprints2);

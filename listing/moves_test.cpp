@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -151,9 +152,11 @@ TEST(MovesTest, PairsRemovedAndAddedCopiesInOtherEntries) {
     check_runs(c.runs, one, two);
     if (HasFatalFailure())
       return;
-    EXPECT_EQ(1, find_moved_sentences(c.runs.data(),
-                                      static_cast<std::int32_t>(c.runs.size()),
-                                      one.data(), two.data()));
+    const auto pairs = std::count(c.f1_shown.begin(), c.f1_shown.end(), '[');
+    EXPECT_EQ(pairs,
+              find_moved_sentences(c.runs.data(),
+                                   static_cast<std::int32_t>(c.runs.size()),
+                                   one.data(), two.data()));
     EXPECT_EQ(c.f1_shown, shown(0, c.f1));
     EXPECT_EQ(c.f2_shown, shown(1, c.f2));
   }
@@ -273,9 +276,9 @@ TEST(MovesTest, RandomListingsPairAsTheRuleReadLiterally) {
     check_runs(runs, one, two);
     if (HasFatalFailure())
       return;
-    ASSERT_EQ(1, find_moved_sentences(runs.data(),
-                                      static_cast<std::int32_t>(runs.size()),
-                                      one.data(), two.data()));
+    const std::int32_t pairs = find_moved_sentences(
+        runs.data(), static_cast<std::int32_t>(runs.size()), one.data(),
+        two.data());
 
     std::vector<listed_sentence> removed, added;
     std::vector<int> entry1(one.size(), -1), entry2(two.size(), -1);
@@ -314,13 +317,16 @@ TEST(MovesTest, RandomListingsPairAsTheRuleReadLiterally) {
         moved2[two[s] - 'A'].push_back(int(s));
       }
     }
+    std::int32_t marked_pairs = 0;
     for (int letter = 0; letter < letters; ++letter) {
       ASSERT_EQ(moved1[letter].size(), moved2[letter].size());
       for (std::size_t k = 0; k < moved1[letter].size(); ++k) {
         EXPECT_NE(entry1[moved1[letter][k]], entry2[moved2[letter][k]]);
         ++moves;
+        ++marked_pairs;
       }
     }
+    EXPECT_EQ(marked_pairs, pairs);
   }
   EXPECT_GT(moves, 1000);
 }

@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "listing/layout.h"
+#include "listing/moves.h"
 #include "listing/word_diff.h"
-#include "reading/byte_classes.h"
 #include "reading/document_sentences.h"
 #include "screen/pager.h"
 #include "screen/status_line.h"
@@ -21,6 +21,27 @@ namespace {
 sentence_number last1, last2;
 // 1 when Changed entries show their words marked (listing_marks_shown).
 int marks_shown;
+// 1 when the whole comparison came before the listing (list_held_matches),
+// and 1 when a moved sentence was then found.
+int comparison_finished;
+int moves_shown;
+
+// Flags for a sentence's words (at most one per two bytes): all marked, for
+// a moved sentence, and none, for one that goes on a line a marked one left
+// open.
+constexpr int most_sentence_words = sentence_buffer_size / 2 + 1;
+unsigned char every_word[most_sentence_words];
+const unsigned char no_word[most_sentence_words] = {};
+
+int range_has_moves(int which, sentence_number first, sentence_number last) {
+  if (!moves_shown)
+    return 0;
+  for (sentence_number s = first; s <= last; ++s) {
+    if (sentence_moved(which, s))
+      return 1;
+  }
+  return 0;
+}
 
 // Reads sentence `number` of a range that starts at sentence `first` of
 // file `which` into the sentence buffer. Returns 1 when it starts a new
@@ -32,18 +53,29 @@ int read_range_sentence(int which, sentence_number first,
 }
 
 // Lays out one sentence of a range, with its words marked when `marked` is
-// not null.
-void lay_out_range_sentence(const char* text, int paragraph,
-                            const unsigned char* marked = nullptr,
-                            char mark = 0) {
+// not null; then returns its words (0 when unmarked).
+int lay_out_range_sentence(const char* text, int paragraph,
+                           const unsigned char* marked = nullptr,
+                           char mark = 0) {
   if (paragraph) {
     layout_sentence(nullptr);
     emit_text("\n");
   }
-  if (marked != nullptr) {
-    layout_marked_sentence(text, marked, mark);
+  if (marked != nullptr)
+    return layout_marked_sentence(text, marked, mark);
+  layout_sentence(text);
+  return 0;
+}
+
+// Lays out a sentence of a range that holds a moved one, all of its words
+// marked when it is moved itself, and none otherwise: marked, so that it
+// may go on a line that a moved one left open.
+void lay_out_among_moves(int which, sentence_number number, const char* text,
+                         int paragraph) {
+  if (sentence_moved(which, number)) {
+    lay_out_range_sentence(text, paragraph, every_word, mark_moved);
   } else {
-    layout_sentence(text);
+    lay_out_range_sentence(text, paragraph, no_word, 0);
   }
 }
 
@@ -51,10 +83,15 @@ void lay_out_range_sentence(const char* text, int paragraph,
 // of f1 (which = 0) or f2 (which = 1), and ends the range's line.
 void print_rest_of_range(int which, sentence_number first, sentence_number next,
                          sentence_number last) {
+  const int moves = range_has_moves(which, first, last);
   for (int number = next; number <= last; ++number) {
-    int paragraph =
-        read_range_sentence(which, first, static_cast<sentence_number>(number));
-    lay_out_range_sentence(sentence_buffer, paragraph);
+    const auto s = static_cast<sentence_number>(number);
+    int paragraph = read_range_sentence(which, first, s);
+    if (moves) {
+      lay_out_among_moves(which, s, sentence_buffer, paragraph);
+    } else {
+      lay_out_range_sentence(sentence_buffer, paragraph);
+    }
   }
   layout_sentence(nullptr);
 }
@@ -77,42 +114,66 @@ void print_sentence_range(int which, sentence_number first,
 // word alignment takes the bytes around a text for blanks between words.
 char held_text[max_marked_bytes];
 std::size_t held_bytes;
-std::int32_t held_words;  // in both parts
+// The words in both parts, counted only once the held text is longer than
+// words_surely_within: a word takes a byte and the blank after it, so no
+// shorter text holds more than max_marked_words words.
+constexpr std::size_t words_surely_within = 2 * max_marked_words;
+std::int32_t held_words;
 
 struct held_part {
   std::size_t offset;  // its sentences in held_text
   std::size_t length;
-  std::int32_t words;
+  int which;              // 0 for f1, 1 for f2
+  sentence_number first;  // its first sentence
+  int moves;              // 1 when a sentence of the part is moved
 };
 held_part held_parts[2];  // f1's part, f2's part
 
-std::int32_t count_words(const char* text) {
-  std::int32_t words = 0;
-  int in_word = 0;
-  for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0;
-       ++p) {
-    int word_byte = is_word_byte(*p);
-    words += word_byte & !in_word;
-    in_word = word_byte;
-  }
-  return words;
-}
+// The sentences of both parts that are not moved, as held_text holds them,
+// when a part has a moved one: a moved sentence takes no part in the word
+// alignment.
+char aligned_text[max_marked_bytes];
 
 // Lays out the held sentences of a part, each word marked where `marked`
-// (a flag per word of the part) says; all unmarked when it is null. Ends
-// the range's line when end_line is 1.
+// (a flag per word of the part's sentences that are not moved) says; all
+// unmarked when it is null. A moved sentence is marked whole, as moved.
+// Ends the range's line when end_line is 1.
 void show_held_part(const held_part& part, const unsigned char* marked,
                     char mark, int end_line) {
   const unsigned char* next_flags = marked;
-  for (std::size_t at = part.offset; at < part.offset + part.length;) {
+  sentence_number number = part.first;
+  for (std::size_t at = part.offset; at < part.offset + part.length; ++number) {
     const char* text = held_text + at + 1;
-    lay_out_range_sentence(text, held_text[at] == '\n', next_flags, mark);
-    if (marked != nullptr)
-      next_flags += count_words(text);
+    const int paragraph = held_text[at] == '\n';
+    if (part.moves && sentence_moved(part.which, number)) {
+      lay_out_range_sentence(text, paragraph, every_word, mark_moved);
+    } else if (marked != nullptr) {
+      next_flags += lay_out_range_sentence(text, paragraph, next_flags, mark);
+    } else if (part.moves) {
+      lay_out_range_sentence(text, paragraph, no_word, 0);
+    } else {
+      lay_out_range_sentence(text, paragraph);
+    }
     at += std::strlen(text) + 2;
   }
   if (end_line)
     layout_sentence(nullptr);
+}
+
+// Copies the held sentences of `part` that are not moved to `to`, as they
+// are held; returns the bytes copied.
+std::size_t copy_unmoved(const held_part& part, char* to) {
+  std::size_t copied = 0;
+  sentence_number number = part.first;
+  for (std::size_t at = part.offset; at < part.offset + part.length; ++number) {
+    const std::size_t length = std::strlen(held_text + at + 1) + 2;
+    if (!sentence_moved(part.which, number)) {
+      std::memcpy(to + copied, held_text + at, length);
+      copied += length;
+    }
+    at += length;
+  }
+  return copied;
 }
 
 // Holds sentences first..last of file `which` as its part of the entry.
@@ -122,12 +183,18 @@ void show_held_part(const held_part& part, const unsigned char* marked,
 // range as they are read; returns 0.
 int hold_range(int which, sentence_number first, sentence_number last) {
   held_part& part = held_parts[which];
-  part = held_part{held_bytes, 0, 0};
+  part = held_part{held_bytes, 0, which, first,
+                   range_has_moves(which, first, last)};
   for (int number = first; number <= last; ++number) {
-    int paragraph =
-        read_range_sentence(which, first, static_cast<sentence_number>(number));
+    const auto s = static_cast<sentence_number>(number);
+    int paragraph = read_range_sentence(which, first, s);
     const std::size_t length = std::strlen(sentence_buffer);
-    const std::int32_t words = count_words(sentence_buffer);
+    std::int32_t words = 0;
+    if (held_bytes + length + 2 > words_surely_within) {
+      if (held_bytes <= words_surely_within)
+        held_words = count_words(held_text, held_bytes);
+      words = count_words(sentence_buffer, length);
+    }
     if (held_bytes + length + 2 > max_marked_bytes ||
         held_words + words > max_marked_words) {
       show_held_part(held_parts[0], nullptr, 0, which == 1);
@@ -135,9 +202,13 @@ int hold_range(int which, sentence_number first, sentence_number last) {
         emit_text("To\n");
         show_held_part(part, nullptr, 0, 0);
       }
-      lay_out_range_sentence(sentence_buffer, paragraph);
-      print_rest_of_range(which, first,
-                          static_cast<sentence_number>(number + 1), last);
+      if (part.moves) {
+        lay_out_among_moves(which, s, sentence_buffer, paragraph);
+      } else {
+        lay_out_range_sentence(sentence_buffer, paragraph);
+      }
+      print_rest_of_range(which, first, static_cast<sentence_number>(s + 1),
+                          last);
       return 0;
     }
     held_text[held_bytes] = paragraph ? '\n' : ' ';
@@ -145,14 +216,14 @@ int hold_range(int which, sentence_number first, sentence_number last) {
     held_bytes += length + 2;
     held_words += words;
     part.length += length + 2;
-    part.words += words;
   }
   return 1;
 }
 
 // Lists the two parts of a Changed entry, sentences first1..last1 of f1 and
 // first2..last2 of f2, with the words that f2's part drops and those it
-// brings marked, or unmarked when the alignment is beyond its bounds.
+// brings marked, or unmarked when the alignment is beyond its bounds; the
+// moved sentences marked whole, and left out of the alignment.
 void print_marked_parts(sentence_number first1, sentence_number last1,
                         sentence_number first2, sentence_number last2) {
   held_bytes = 0;
@@ -166,11 +237,20 @@ void print_marked_parts(sentence_number first1, sentence_number last1,
     return;
   const held_part& old_part = held_parts[0];
   const held_part& new_part = held_parts[1];
+  const char* old_text = held_text + old_part.offset;
+  const char* new_text = held_text + new_part.offset;
+  std::size_t old_length = old_part.length, new_length = new_part.length;
+  if (old_part.moves || new_part.moves) {
+    old_length = copy_unmoved(old_part, aligned_text);
+    new_length = copy_unmoved(new_part, aligned_text + old_length);
+    old_text = aligned_text;
+    new_text = aligned_text + old_length;
+  }
   word_marks marks;
-  if (align_words(held_text + old_part.offset, old_part.length,
-                  held_text + new_part.offset, new_part.length, 1, &marks)) {
-    assert(marks.old_words == old_part.words);
-    assert(marks.new_words == new_part.words);
+  if (align_words(old_text, old_length, new_text, new_length, 1, &marks)) {
+    // The flags are laid out sentence by sentence, as the alignment counted.
+    assert(marks.old_words == count_words(old_text, old_length));
+    assert(marks.new_words == count_words(new_text, new_length));
     show_held_part(old_part, marks.old_deleted, mark_deleted, 1);
     emit_text("To\n");
     show_held_part(new_part, marks.new_inserted, mark_inserted, 1);
@@ -198,15 +278,42 @@ void report_to_listing(void*, sentence_number a, sentence_number b,
   report_match(a, b, c, d);
 }
 
+// The runs of the whole comparison, where the listing waits for it: at
+// most one per sentence of f1, the shared start and end beside them.
+match_run held_runs[max_sentences + 2];
+std::int32_t held_run_count;
+
+void hold_match(void*, sentence_number a, sentence_number b, sentence_number c,
+                sentence_number d) {
+  assert(held_run_count < max_sentences + 2);
+  held_runs[held_run_count++] = match_run{a, b, c, d};
+}
+
 }  // namespace
 
 const match_sink listing_matches = {report_to_listing, nullptr};
+const match_sink held_matches = {hold_match, nullptr};
+
+void list_held_matches(const match_sink& listing) {
+  comparison_finished = 1;
+  moves_shown = find_moved_sentences(held_runs, held_run_count, fingerprints1,
+                                     fingerprints2) > 0;
+  for (std::int32_t k = 0; k < held_run_count; ++k) {
+    const match_run& run = held_runs[k];
+    listing.report(listing.context, run.a, run.b, run.c, run.d);
+  }
+  held_run_count = 0;
+}
 
 void open_listing_files() {
   open_document_sentences();
   last1 = 0;
   last2 = 0;
   marks_shown = listing_marks_shown();
+  comparison_finished = 0;
+  moves_shown = 0;
+  held_run_count = 0;
+  std::memset(every_word, 1, sizeof every_word);
 }
 
 void report_match(sentence_number a, sentence_number b, sentence_number c,
@@ -265,7 +372,9 @@ void report_match(sentence_number a, sentence_number b, sentence_number c,
   last1 = c;
   last2 = d;
 
-  show_status("Computing differences");
+  // Once the comparison is over, nothing is being computed.
+  if (!comparison_finished)
+    show_status("Computing differences");
 }
 
 void close_listing_files() {

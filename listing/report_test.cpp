@@ -172,6 +172,22 @@ class ReportTest : public testing::Test {
     return fake_console_output();
   }
 
+  // The same, the runs held until the last and then listed, as the run
+  // does where marks show: moved sentences are marked too.
+  std::string screen_held(const std::vector<match_run>& runs, int colours) {
+    console_mode = 1;
+    fake_console_reset("", 25, 0);
+    fake_console_allow_colour(colours);
+    reset_output_channel();
+    open_listing_files();
+    for (const auto& r : runs)
+      held_matches.report(held_matches.context, r.a, r.b, r.c, r.d);
+    list_held_matches(listing_matches);
+    close_listing_files();
+    console_mode = 0;
+    return fake_console_output();
+  }
+
   std::string directory_;
   std::string path_[2];
 };
@@ -917,14 +933,14 @@ TEST_F(ReportTest, ListingTurnsF1IntoF2) {
 // --- Marks -----------------------------------------------------------------
 
 // A screen with its colour changes as the recording console writes them,
-// shorter: "{-" and "{+" for the deletion and insertion colours, "}" for
-// the normal one.
+// shorter: "{-" and "{+" for the deletion and insertion colours, "{=" for
+// the moved one, "}" for the normal one.
 std::string readable(const std::string& screen) {
   std::string text;
   for (std::size_t i = 0; i < screen.size(); ++i) {
     if (screen.compare(i, 8, "<colour ") == 0 && i + 9 < screen.size()) {
       char n = screen[i + 8];
-      text += n == '1' ? "{-" : n == '2' ? "{+" : "}";
+      text += n == '1' ? "{-" : n == '2' ? "{+" : n == '3' ? "{=" : "}";
       i += 9;
     } else {
       text += screen[i];
@@ -1002,6 +1018,93 @@ TEST_F(ReportTest, ChangedEntriesMarkTheWordsThatChanged) {
   }
 }
 
+TEST_F(ReportTest, MovedSentencesAreMarkedWholeInBothPlaces) {
+  static const struct {
+    const char* name;
+    const char* f1;
+    const char* f2;
+    std::vector<match_run> runs;
+    run_options given;
+    const char* expected;
+  } cases[] = {
+      {"from a Deleted entry to an Inserted one",
+       "Alpha one.  Beta two.  Gamma three.  Delta four.\n",
+       "Alpha one.  Gamma three.  Beta two.  Delta four.\n",
+       {{1, 1, 1, 1}, {3, 2, 3, 2}, {4, 4, 4, 4}, {5, 5, 4, 4}},
+       {0, 0, 0},
+       "\r\nDeleted sentence 2\r\n   {=Beta two.}\r\n"
+       "\r\nInserted after sentence 3\r\n   {=Beta two.}\r\n"},
+      {"one sentence to a line, and the unchanged ones",
+       "Alpha one.  Beta two.  Gamma three.  Delta four.\n",
+       "Alpha one.  Gamma three.  Beta two.  Delta four.\n",
+       {{1, 1, 1, 1}, {3, 2, 3, 2}, {4, 4, 4, 4}, {5, 5, 4, 4}},
+       {1, 1, 0},
+       "\r\nUnchanged sentence 1\r\n  >Alpha one.\r\n"
+       "\r\nDeleted sentence 2\r\n  >{=Beta two.}\r\n"
+       "\r\nUnchanged sentence 3\r\n  >Gamma three.\r\n"
+       "\r\nInserted after sentence 3\r\n  >{=Beta two.}\r\n"
+       "\r\nUnchanged sentence 4\r\n  >Delta four.\r\n"},
+      // Left out of the word alignment, the moved sentence leaves "It rose"
+      // shared; a sentence after a moved one on its line goes on marked.
+      {"out of one Changed entry into another",
+       "Alpha one.  Beta two.  It rose 9 percent.  Gamma three.  Delta "
+       "four.  Omega end.\n",
+       "Alpha one.  It rose 11 percent.  Gamma three.  Delta fore.  Beta "
+       "two.  Omega end.\n",
+       {{1, 1, 1, 1}, {4, 3, 4, 3}, {6, 6, 6, 6}, {7, 7, 6, 6}},
+       {0, 0, 0},
+       "\r\nChanged sentences 2-3\r\n   {=Beta two.}  It rose {-9} "
+       "percent.\r\nTo\r\n   It rose {+11} percent.\r\n"
+       "\r\nChanged sentence 5\r\n   Delta {-four.}\r\nTo\r\n"
+       "   Delta {+fore.  {=Beta two.}\r\n"},
+      {"equal sentences inside one entry are no move",
+       "Alpha one.  Beta two.  Gamma three.\n",
+       "Alpha one.  Gamma three.  Beta two.\n",
+       {{1, 1, 1, 1}, {4, 4, 3, 3}},
+       {0, 0, 0},
+       "\r\nChanged sentences 2-3\r\n   {-Beta two.}  Gamma three.\r\n"
+       "To\r\n   Gamma three.  {+Beta two.}\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    options = c.given;
+    load(c.f1, c.f2);
+    EXPECT_EQ(c.expected, readable(screen_held(c.runs, 1)));
+    // Without colours, the listing of the runs as they come.
+    EXPECT_EQ(screen(c.runs, 0), screen_held(c.runs, 0));
+  }
+}
+
+// An entry too big for its words to be marked still shows its moved
+// sentence, as the other entry does.
+TEST_F(ReportTest, MovedSentenceIsMarkedInAnEntryPastTheBounds) {
+  const std::string long_sentence = std::string(1998, 'x') + ".\n";
+  std::string f1 = "Alpha one.\n";
+  for (int i = 0; i < 40; ++i)
+    f1 += long_sentence;
+  f1 += "Moved here.  After it.\nOmega end.\n";
+  load(f1, "Alpha one.\nOther.\nOmega end.\nMoved here.\n");
+  const auto omega = static_cast<sentence_number>(n1);
+  const std::vector<match_run> runs = {
+      {1, 1, 1, 1},
+      {omega, 3, omega, 3},
+      {static_cast<sentence_number>(omega + 1), 5, omega, 4}};
+  const std::string marked = readable(screen_held(runs, 1));
+  const std::string moved = "{=Moved here.}";
+  EXPECT_NE(std::string::npos, marked.find("   " + moved + "  After it."))
+      << marked;
+  EXPECT_NE(std::string::npos,
+            marked.find("\r\nInserted after sentence " + std::to_string(omega) +
+                        "\r\n   " + moved + "\r\n"))
+      << marked;
+  std::string plain = marked;
+  for (const std::string mark : {"{=", "}"}) {
+    for (std::size_t at; (at = plain.find(mark)) != std::string::npos;)
+      plain.erase(at, mark.size());
+  }
+  EXPECT_EQ(screen(runs, 0), plain);
+}
+
 // A part of `words` distinct words "wN" from `first` on, `step` apart,
 // cut into sentences of 300 words.
 std::string words_from(int first, int words, int step) {
@@ -1018,6 +1121,12 @@ TEST_F(ReportTest, EntriesBeyondTheBoundsAreShownUnmarked) {
   std::string half_limit;
   for (int i = 0; i < 17; ++i)
     half_limit += big.substr(0, 1998) + ".\n";
+  // 9000 words of one letter each, in sentences of 300: some 18 KB.
+  std::string a_words, b_words;
+  for (int i = 1; i <= 9000; ++i) {
+    a_words += i % 300 == 0 ? "a.\n" : "a ";
+    b_words += i % 300 == 0 ? "b.\n" : "b ";
+  }
   static const struct {
     const char* name;
     std::string f1, f2;
@@ -1025,6 +1134,7 @@ TEST_F(ReportTest, EntriesBeyondTheBoundsAreShownUnmarked) {
       {"f1's part alone past the bytes", half_limit + half_limit, "Other.\n"},
       {"f2's part brings it past the bytes", half_limit, half_limit + "y.\n"},
       {"past the words", words_from(0, 9000, 1), words_from(9000, 9000, 1)},
+      {"past the words, not the bytes", a_words, b_words},
       // The same words in reverse order: over a thousand edits of words
       // both parts have.
       {"past the edits", words_from(1, 900, 1), words_from(900, 900, -1)},

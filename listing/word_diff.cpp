@@ -3,7 +3,7 @@
 // sequences is traced from the start, guided by the distances to the end
 // that Myers' backward search ("An O(ND) Difference Algorithm and its
 // Variations") finds, its levels replayed in reverse from a few checkpoints.
-// All memory is the static arrays below (about 370 KB, touched only as far
+// All memory is the static arrays below (about 690 KB, touched only as far
 // as an entry needs); no allocation can fail.
 #include "listing/word_diff.h"
 
@@ -31,10 +31,13 @@ inline std::uint32_t hash_byte(std::uint32_t hash, unsigned char c) {
 // word's number is the index of the slot that holds its first occurrence.
 struct table_slot {
   std::uint32_t hash;
-  word_index start;  // -1: empty; else the first occurrence, as an offset
-                     // into the old part followed by the new one
+  word_index start;  // 0: empty; else 1 + the first occurrence, as an
+                     // offset into the old part followed by the new one
 };
 constexpr word_index table_capacity = 2 * max_marked_words;  // half full
+// Empty between calls, apart from the scratch area below: each call empties
+// the slots it filled, a store per word, rather than the whole table.
+table_slot numbering_table[table_capacity];
 
 // The levels of the backward search the trace still needs, one per level of
 // the replay's recursion: a search of d edits recurses at most
@@ -67,7 +70,6 @@ constexpr word_index max_shared_runs = max_marked_words / 2 + 1;
 
 // Each is done with before the next is needed, so they share memory.
 union scratch_area {
-  table_slot table[table_capacity];
   unsigned char parts_of[table_capacity];  // per number: 1 old, 2 new, 3 both
   struct {
     word_index work[level_span];  // the level being made
@@ -85,6 +87,9 @@ scratch_area scratch;
 // part's numbers follow a slot of its own for a sentinel.
 word_index word_numbers[max_marked_words + 2];
 unsigned char word_flags[max_marked_words];  // the marks, in the same order
+// The bytes of the words before each word of a part, and after its last:
+// the old part's from index 0, the new part's from index old words + 1.
+word_index bytes_before[max_marked_words + 2];
 // The search's sequences are the words both parts have; for the trace:
 unsigned char unshared_before[max_marked_words + 1];  // see `pending`
 unsigned char shared_flags[max_marked_words];  // marks of the shared words
@@ -114,6 +119,27 @@ bool same_word(const unsigned char* word, std::size_t length,
   return at + length == p->length || !is_word_byte(other[length]);
 }
 
+// Up to eight bytes as a number, the first byte lowest, whatever the
+// machine's byte order; missing bytes are blanks (0).
+inline std::uint64_t load_bytes(const unsigned char* at, std::size_t count) {
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, at, count);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  bytes = __builtin_bswap64(bytes);
+#endif
+  return bytes;
+}
+
+// Eight bytes at a time: a byte's top bit becomes 1 for a word byte (bytes
+// from 128 up have it; 33 to 127 reach it when 95 is added to their low
+// seven bits, which carries into no other byte). For count_words.
+inline std::uint64_t word_bytes_of(std::uint64_t bytes) {
+  constexpr std::uint64_t low_bits = 0x7f7f7f7f7f7f7f7fu;
+  constexpr std::uint64_t top_bits = 0x8080808080808080u;
+  constexpr std::uint64_t to_33 = 0x5f5f5f5f5f5f5f5fu;
+  return (((bytes & low_bits) + to_33) | bytes) & top_bits;
+}
+
 // Numbers the words of both parts into word_numbers and sets *old_words to
 // the old part's count and *numbers to a bound on the numbers. Returns the
 // count of both, or -1 when that is over max_marked_words.
@@ -129,23 +155,32 @@ word_index number_words(const part (&parts)[2], word_index* old_words,
     capacity *= 2;
   }
   *numbers = capacity;
-  table_slot* table = scratch.table;
-  for (word_index s = 0; s < capacity; ++s)
-    table[s].start = -1;
+  table_slot* table = numbering_table;
   const std::uint32_t mask = static_cast<std::uint32_t>(capacity - 1);
   word_index next = 0;
   word_index* out = word_numbers + 1;
+  // The words numbered, old_count of the old part and then the new part's.
+  auto empty_table = [&](word_index old_count) {
+    for (word_index k = 0; k < old_count; ++k)
+      table[word_numbers[1 + k]].start = 0;
+    for (word_index k = old_count; k < next; ++k)
+      table[word_numbers[2 + k]].start = 0;
+  };
   for (int which = 0; which < 2; ++which) {
     const unsigned char* text = parts[which].text;
     const std::size_t length = parts[which].length;
     const std::size_t base = which == 0 ? 0 : parts[0].length;
+    word_index* before = bytes_before + which;  // before[next], this part's
+    before[next] = 0;
     for (std::size_t i = 0; i < length;) {
       while (i < length && !is_word_byte(text[i]))
         ++i;
       if (i == length)
         break;
-      if (next == max_marked_words)
+      if (next == max_marked_words) {
+        empty_table(which == 0 ? next : *old_words);
         return -1;
+      }
       const std::size_t begin = i;
       std::uint32_t hash = hash_basis;
       do {
@@ -154,15 +189,16 @@ word_index number_words(const part (&parts)[2], word_index* old_words,
       assert(hash == word_hash(text + begin, i - begin));
       // Fibonacci hashing spreads the hash's high bits over the slots.
       std::uint32_t s = (hash * 2654435769u >> 16) & mask;
-      while (table[s].start >= 0 &&
+      while (table[s].start != 0 &&
              (table[s].hash != hash ||
-              !same_word(text + begin, i - begin, parts, table[s].start))) {
+              !same_word(text + begin, i - begin, parts, table[s].start - 1))) {
         s = (s + 1) & mask;
       }
-      if (table[s].start < 0) {
+      if (table[s].start == 0) {
         table[s].hash = hash;
-        table[s].start = static_cast<word_index>(base + begin);
+        table[s].start = static_cast<word_index>(base + begin + 1);
       }
+      before[next + 1] = before[next] + static_cast<word_index>(i - begin);
       out[next++] = static_cast<word_index>(s);
     }
     if (which == 0) {
@@ -170,6 +206,7 @@ word_index number_words(const part (&parts)[2], word_index* old_words,
       ++out;  // the new part's sentinel slot
     }
   }
+  empty_table(*old_words);
   return next;
 }
 
@@ -395,24 +432,21 @@ bool align_sequences() {
 
 // --- Phrases: short shared runs between changes join them ----------------
 
-// The length of each word of a part in turn.
-class word_lengths {
- public:
-  explicit word_lengths(const part& p) : text_(p.text), length_(p.length) {}
-  word_index next() {
-    while (!is_word_byte(text_[at_]))
-      ++at_;  // a part's words all lie before its end
-    const std::size_t begin = at_;
-    while (at_ < length_ && is_word_byte(text_[at_]))
-      ++at_;
-    return static_cast<word_index>(at_ - begin);
+// The first flag from flags[at] on that is `value` (0 or 1), or `end`:
+// eight at a time, as runs of flags are often long.
+word_index next_flag(const unsigned char* flags, word_index at, word_index end,
+                     unsigned char value) {
+  // Bytes equal to value become non-zero.
+  const std::uint64_t flip = value ? 0 : 0x0101010101010101u;
+  for (; at + 8 <= end; at += 8) {
+    const std::uint64_t wanted = load_bytes(flags + at, 8) ^ flip;
+    if (wanted != 0)
+      return at + static_cast<word_index>(__builtin_ctzll(wanted) / 8);
   }
-
- private:
-  const unsigned char* text_;
-  std::size_t length_;
-  std::size_t at_ = 0;
-};
+  while (at < end && flags[at] != value)
+    ++at;
+  return at;
+}
 
 // The bytes of one change: the words deleted and inserted between two
 // shared runs.
@@ -428,31 +462,39 @@ struct change {
 // the change after it is known, and each one absorbed makes the change
 // after the run below it longer, so that one is judged again at once: each
 // run is pushed once and popped at most once.
-void join_phrases_of(const part (&parts)[2], word_index old_words,
-                     word_index new_words, unsigned char* old_flags,
-                     unsigned char* new_flags) {
+void join_phrases_of(word_index old_words, word_index new_words,
+                     unsigned char* old_flags, unsigned char* new_flags) {
   shared_run* runs = scratch.phrases.runs;
   word_index run_count = 0;
-  word_lengths old_lengths(parts[0]), new_lengths(parts[1]);
+  const word_index* old_before = bytes_before;
+  const word_index* new_before = bytes_before + old_words + 1;
   change pending{0, 0};
-  for (word_index i = 0, j = 0; i < old_words || j < new_words;) {
-    if (i < old_words && old_flags[i]) {
-      pending.deleted += old_lengths.next();
-      ++i;
-    } else if (j < new_words && new_flags[j]) {
-      pending.inserted += new_lengths.next();
-      ++j;
-    } else {
-      assert(i < old_words && j < new_words && run_count < max_shared_runs);
-      shared_run& run = runs[run_count++];
-      run = shared_run{i, j, 0, 0, pending.deleted, pending.inserted};
-      pending = change{0, 0};
-      while (i < old_words && j < new_words && !old_flags[i] && !new_flags[j]) {
-        run.length += old_lengths.next();
-        new_lengths.next();
-        ++run.words, ++i, ++j;
-      }
-    }
+  // A change, then a shared run: the words both parts keep up to the first
+  // that either marks.
+  for (word_index i = 0, j = 0;;) {
+    const word_index i_kept = next_flag(old_flags, i, old_words, 0);
+    const word_index j_kept = next_flag(new_flags, j, new_words, 0);
+    pending.deleted += old_before[i_kept] - old_before[i];
+    pending.inserted += new_before[j_kept] - new_before[j];
+    i = i_kept;
+    j = j_kept;
+    // The kept words of the two parts are the same ones.
+    assert((i == old_words) == (j == new_words));
+    if (i == old_words)
+      break;
+    const word_index old_run = next_flag(old_flags, i, old_words, 1) - i;
+    const word_index new_run = next_flag(new_flags, j, new_words, 1) - j;
+    const word_index words = old_run < new_run ? old_run : new_run;
+    assert(run_count < max_shared_runs);
+    runs[run_count++] = shared_run{i,
+                                   j,
+                                   words,
+                                   old_before[i + words] - old_before[i],
+                                   pending.deleted,
+                                   pending.inserted};
+    pending = change{0, 0};
+    i += words;
+    j += words;
   }
 
   word_index* standing = scratch.phrases.standing;
@@ -491,6 +533,28 @@ void join_phrases_of(const part (&parts)[2], word_index old_words,
 }
 
 }  // namespace
+
+// Eight bytes at a time, without a branch per byte: a word starts at a
+// word byte after a blank.
+std::int32_t count_words(const char* text, std::size_t length) {
+  std::int32_t words = 0;
+  std::uint64_t before = 0;  // the top bit of the byte before, as byte 0's
+  auto add_words = [&](std::uint64_t bytes) {
+    const std::uint64_t word = word_bytes_of(bytes);
+    const std::uint64_t starts = word & ~(word << 8 | before);
+    // The starts' bits, one per byte, added up by a multiplication.
+    words +=
+        static_cast<std::int32_t>((starts >> 7) * 0x0101010101010101u >> 56);
+    before = word >> 56;
+  };
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  std::size_t at = 0;
+  for (; at + 8 <= length; at += 8)
+    add_words(load_bytes(bytes + at, 8));
+  if (at < length)
+    add_words(load_bytes(bytes + at, length - at));
+  return words;
+}
 
 std::uint32_t word_hash(const unsigned char* word, std::size_t length) {
   std::uint32_t hash = hash_basis;
@@ -584,8 +648,7 @@ int align_words(const char* old_text, std::size_t old_length,
       new_flags[j] = inserted[s++];
   }
   if (join_phrases) {
-    join_phrases_of(parts, old_words, new_words, word_flags,
-                    word_flags + old_words);
+    join_phrases_of(old_words, new_words, word_flags, word_flags + old_words);
   }
   *out = word_marks{old_words, new_words, word_flags, word_flags + old_words};
   return 1;

@@ -69,6 +69,9 @@ int align_words(const char* old_text, std::size_t old_length,
                 const char* new_text, std::size_t new_length, int join_phrases,
                 word_marks* out);
 
+// The words of text[0..length), as align_words finds them.
+std::int32_t count_words(const char* text, std::size_t length);
+
 // The hash that word numbering starts from; equal hashes are confirmed by
 // the words' bytes. Declared for tests, which look for colliding words.
 std::uint32_t word_hash(const unsigned char* word, std::size_t length);

@@ -129,6 +129,22 @@ TEST(WordDiffTest, MarksTheWordsOfTheShortestScript) {
   }
 }
 
+// The count eight bytes at a time against the words found one by one, on
+// bytes of every value, blanks and 127 and 128 included.
+TEST(WordDiffTest, CountsWordsAsTheAlignmentFindsThem) {
+  static const unsigned char bytes[] = {0,   1,   9,   10,  31,  32,  33,
+                                        'a', 126, 127, 128, 160, 255, ' '};
+  std::mt19937 random(5);
+  for (int round = 0; round < 5000; ++round) {
+    std::string text(random() % 40, ' ');
+    for (char& c : text)
+      c = static_cast<char>(bytes[random() % sizeof bytes]);
+    SCOPED_TRACE(round);
+    EXPECT_EQ(std::int32_t(words_of(text).size()),
+              count_words(text.data(), text.size()));
+  }
+}
+
 // Words whose hashes collide are still told apart by their bytes.
 TEST(WordDiffTest, EqualHashesAreConfirmedByTheBytes) {
   // Among this many words two hashes of 32 bits are all but sure to meet.

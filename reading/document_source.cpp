@@ -259,6 +259,9 @@ void open_document_source(const char* name, document_source* source) {
     return;
   }
   // Read once, as it can only be read once; its length is known only now.
+  // Typed at the keyboard that the pager reads, it is typed as anywhere,
+  // from the moment the status line asks for it.
+  int lent = S_ISCHR(info.st_mode) && console_lend_keyboard(fd);
   show_status("");
   show_status(("Reading file " + std::string(name)).c_str());
   if (S_ISFIFO(info.st_mode))
@@ -267,8 +270,6 @@ void open_document_source(const char* name, document_source* source) {
   // is neither data nor the end.
   if (!clear_nonblocking(fd))
     unreadable(name);
-  // Typed at the keyboard that the pager reads, it is typed as anywhere.
-  int lent = S_ISCHR(info.st_mode) && console_lend_keyboard(fd);
   source->fd = copy_stream(fd, name);
   if (lent)
     console_take_back_keyboard();

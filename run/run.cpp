@@ -108,17 +108,24 @@ void run_kesta(int argc, char** argv, const match_sink& matches) {
   show_status("Computing differences");
   open_listing_files();
 
+  // Where marks show, a sentence removed here may come back later: the
+  // listing waits for the whole comparison. Elsewhere it goes on as each
+  // run is found.
+  const int whole_first = listing_marks_shown();
+  const match_sink& found = whole_first ? held_matches : matches;
   sentence_number s = 1;
   while (s <= n1 && s <= n2 && fingerprints1[s] == fingerprints2[s])
     ++s;
-  matches.report(matches.context, 1, 1, s - 1, s - 1);
+  found.report(found.context, 1, 1, s - 1, s - 1);
   sentence_number t = 0;
   while (n1 - t >= s && n2 - t >= s &&
          fingerprints1[n1 - t] == fingerprints2[n2 - t]) {
     ++t;
   }
-  align_region(s - 1, s - 1, n1 - t, n2 - t, matches);
-  matches.report(matches.context, n1 - t + 1, n2 - t + 1, n1, n2);
+  align_region(s - 1, s - 1, n1 - t, n2 - t, found);
+  found.report(found.context, n1 - t + 1, n2 - t + 1, n1, n2);
+  if (whole_first)
+    list_held_matches(matches);
   close_listing_files();
 
   if (n1 == n2 && s > n1) {

@@ -164,9 +164,11 @@ int listing_columns() {
 }
 
 void pager_put(int c) {
-  if (c == mark_deleted || c == mark_inserted || c == mark_end) {
+  if (c == mark_deleted || c == mark_inserted || c == mark_moved ||
+      c == mark_end) {
     stretch_colour = c == mark_deleted    ? console_colour_deleted
                      : c == mark_inserted ? console_colour_inserted
+                     : c == mark_moved    ? console_colour_moved
                                           : console_colour_normal;
     console_set_colour(stretch_colour);
     return;

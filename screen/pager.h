@@ -13,11 +13,13 @@ void emit_text(const char* text);
 // Marks in listing text: bytes that it never holds otherwise (the layout
 // sends words' bytes 33 to 255, its spaces and line feeds, the report its
 // headings), sent only while listing_marks_shown() is 1. The pager shows
-// the text after mark_deleted or mark_inserted in that mark's colour up to
-// mark_end or the next line feed; a mark takes no column and no line.
+// the text after mark_deleted, mark_inserted or mark_moved in that mark's
+// colour up to mark_end, the next mark or the next line feed; a mark takes
+// no column and no line.
 constexpr char mark_deleted = 1;
 constexpr char mark_inserted = 2;
 constexpr char mark_end = 3;
+constexpr char mark_moved = 4;
 
 // 1 when listing text may carry marks: console mode on a terminal that
 // shows colours (console_can_colour).

@@ -516,13 +516,11 @@ TEST_F(PagerTest, ControlBytesOfTheTextShowAsQuestionMarks) {
 std::string deleted(const std::string& text) {
   return mark_deleted + text + mark_end;
 }
-std::string inserted(const std::string& text) {
-  return mark_inserted + text + mark_end;
-}
 
 // The screen without its colour changes.
 std::string without_colours(std::string screen) {
-  for (const char* change : {"<colour 0>", "<colour 1>", "<colour 2>"}) {
+  for (const char* change :
+       {"<colour 0>", "<colour 1>", "<colour 2>", "<colour 3>"}) {
     for (std::size_t at; (at = screen.find(change)) != std::string::npos;) {
       screen.erase(at, std::strlen(change));
     }
@@ -532,16 +530,20 @@ std::string without_colours(std::string screen) {
 
 TEST_F(PagerTest, MarksChangeTheColourAndAreCountedNowhere) {
   // Lines of 80 columns, each with marks: one line end apiece, the prompts
-  // where a listing without marks has them.
+  // where a listing without marks has them. A moved sentence's stretch
+  // follows the green one at once and ends with the line.
   std::string text;
   for (int k = 1; k <= 60; ++k) {
     text += std::string(30, 'a') + deleted(std::string(20, 'b')) +
-            inserted(std::string(30, 'c')) + "\n";
+            mark_inserted + std::string(15, 'c') + mark_moved +
+            std::string(15, 'd') + "\n";
   }
   std::string plain;
   for (char c : text) {
-    if (c != mark_deleted && c != mark_inserted && c != mark_end)
+    if (c != mark_deleted && c != mark_inserted && c != mark_moved &&
+        c != mark_end) {
       plain += c;
+    }
   }
   start();
   fake_console_type("\r\r");
@@ -557,7 +559,8 @@ TEST_F(PagerTest, MarksChangeTheColourAndAreCountedNowhere) {
   EXPECT_EQ(unmarked, without_colours(marked));
   EXPECT_EQ(0u, marked.find(std::string(30, 'a') + "<colour 1>" +
                             std::string(20, 'b') + "<colour 0><colour 2>" +
-                            std::string(30, 'c') + "<colour 0>\r\n"))
+                            std::string(15, 'c') + "<colour 3>" +
+                            std::string(15, 'd') + "<colour 0>\r\n"))
       << marked;
 
   // Where colours can't be shown the marks are no text either.

@@ -16,6 +16,7 @@ namespace {
 
 const std::string red = "\033[31m";
 const std::string green = "\033[32m";
+const std::string cyan = "\033[36m";
 const std::string normal = "\033[39m";
 const std::string erased = "\r\033[K";
 
@@ -34,7 +35,7 @@ std::string prompt_on(int columns) {
 }
 
 std::string without_colours(std::string screen) {
-  for (const std::string& colour : {red, green, normal}) {
+  for (const std::string& colour : {red, green, cyan, normal}) {
     for (std::size_t at; (at = screen.find(colour)) != std::string::npos;) {
       screen.erase(at, colour.size());
     }
@@ -44,7 +45,26 @@ std::string without_colours(std::string screen) {
 
 bool has_colour(const std::string& screen) {
   return screen.find(red) != std::string::npos ||
-         screen.find(green) != std::string::npos;
+         screen.find(green) != std::string::npos ||
+         screen.find(cyan) != std::string::npos;
+}
+
+// A screen whose listing went out as the comparison went on, as it is when
+// the comparison comes first, as it does where marks show: "Computing
+// differences" is shown and cleared once, before the first entry, and no
+// more after each entry.
+std::string compared_first(std::string screen) {
+  const std::string shown_and_cleared =
+      erased + "Computing differences\r" + erased + "\r";
+  const std::size_t first = screen.find(shown_and_cleared);
+  if (first == std::string::npos)
+    return screen;
+  for (std::size_t at; (at = screen.find(shown_and_cleared,
+                                         first + shown_and_cleared.size())) !=
+                       std::string::npos;) {
+    screen.erase(at, shown_and_cleared.size());
+  }
+  return screen;
 }
 
 // What the screen got from the file lines on; the lines before hold the
@@ -160,9 +180,71 @@ TEST_F(MarksTest, ChangedWordsReachTheScreenInColour) {
     write(c.f1, c.f2);
     const std::string marked = run_to_end(options(true));
     EXPECT_NE(std::string::npos, marked.find(c.entry)) << marked;
-    EXPECT_EQ(after_header(run_to_end(options(false))),
+    EXPECT_EQ(after_header(compared_first(run_to_end(options(false)))),
               after_header(without_colours(marked)));
   }
+}
+
+// The sample drafts: the word replaced in red and green, the sentence
+// moved from after sentence 5 to after sentence 7 in cyan in both places,
+// and the status line cleared for good once the listing starts. NO_COLOR
+// and a redirected listing give the bytes they always gave.
+TEST_F(MarksTest, SamplesShowTheMovedSentenceInBothPlaces) {
+  write(
+      read_file(std::string(KESTA_SOURCE_DIR) + "/samples/report-draft1.txt"),
+      read_file(std::string(KESTA_SOURCE_DIR) + "/samples/report-draft2.txt"));
+  auto listing = [](const std::string& deleted, const std::string& inserted,
+                    const std::string& moved, const std::string& end,
+                    const std::string& after_entry) {
+    const std::string moved_sentence = moved +
+                                       "It now seats 40 readers at a time." +
+                                       (moved.empty() ? "" : end);
+    return "\r\nChanged sentence 3\r\n"
+           "   Mr. Hale, our chief librarian, counted 12,480 visitors between "
+           "January and\r\n"
+           "   December, about " +
+           deleted + "9" + end +
+           " percent more than the year before.\r\n"
+           "To\r\n"
+           "   Mr. Hale, our chief librarian, counted 12,480 visitors between "
+           "January and\r\n"
+           "   December, about " +
+           inserted + "11" + end + " percent more than the year before.\r\n" +
+           after_entry + "\r\nDeleted sentence 6\r\n   " + moved_sentence +
+           "\r\n" + after_entry + "\r\nInserted after sentence 7\r\n   " +
+           moved_sentence + "\r\n" + after_entry +
+           "\r\nInserted after sentence 10\r\n"
+           "   A reading club for children starts in the spring.  It will "
+           "meet every second\r\n"
+           "   Tuesday at 4 p.m. in the reading room.\r\n" +
+           after_entry + "\r\nComparison complete\r\n";
+  };
+  const std::string computing = erased + "Computing differences\r";
+  const std::string cleared = erased + "\r";
+  auto from_the_comparison = [&](const std::string& screen) {
+    const std::size_t at = screen.find(computing);
+    return at == std::string::npos ? screen : screen.substr(at);
+  };
+
+  const std::string marked = run_to_end(options(true));
+  EXPECT_EQ(computing + cleared + listing(red, green, cyan, normal, ""),
+            from_the_comparison(marked));
+  EXPECT_EQ(marked.find(computing), marked.rfind(computing));
+
+  const std::string today = computing + cleared + computing + cleared +
+                            listing("", "", "", "", computing + cleared);
+  EXPECT_EQ(today, from_the_comparison(run_to_end(options(false))));
+  terminal_options no_color = options(true);
+  no_color.environment = {"NO_COLOR=1"};
+  EXPECT_EQ(today, from_the_comparison(run_to_end(no_color)));
+
+  terminal_options redirected = options(true);
+  redirected.output_path = dir_ + "/out";
+  run_to_end(redirected);
+  const std::string file = read_file(dir_ + "/out");
+  const std::size_t entries = file.find("\r\nChanged sentence 3");
+  ASSERT_NE(std::string::npos, entries) << file;
+  EXPECT_EQ(listing("", "", "", "", ""), file.substr(entries));
 }
 
 // A prompt that falls inside a stretch (a word too long for a line of a
@@ -186,7 +268,7 @@ TEST_F(MarksTest, PromptInsideAStretchLeavesItsColourAndTakesItBack) {
       << marked;
   terminal_options plain_options = marked_options;
   plain_options.colours = false;
-  EXPECT_EQ(after_header(run_to_end(plain_options, " ")),
+  EXPECT_EQ(after_header(compared_first(run_to_end(plain_options, " "))),
             after_header(without_colours(marked)));
 }
 
@@ -209,7 +291,8 @@ TEST_F(MarksTest, NoColoursWhereTheyAreNotWanted) {
     o.environment = c.environment;
     const std::string screen = run_to_end(o);
     if (c.environment[0] == "NO_COLOR=1") {
-      EXPECT_EQ(after_header(without_colours(marked)), after_header(screen));
+      EXPECT_EQ(after_header(without_colours(marked)),
+                after_header(compared_first(screen)));
       continue;
     }
     // A terminal that takes no escape sequences gets none, and shows the
@@ -257,7 +340,8 @@ TEST_F(MarksTest, EntryPastTheLimitIsShownWithoutColours) {
   const std::string marked = run_to_end(options(true));
   EXPECT_NE(std::string::npos, marked.find("Changed sentences 2-1201"));
   EXPECT_FALSE(has_colour(marked));
-  EXPECT_EQ(after_header(run_to_end(options(false))), after_header(marked));
+  EXPECT_EQ(after_header(compared_first(run_to_end(options(false)))),
+            after_header(marked));
 }
 
 // Every entry changed: sentence k of f1 against sentence k of f2, a word

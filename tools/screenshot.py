@@ -8,7 +8,8 @@
 #       --text docs/marked-listing.txt --marks
 #
 # With --marks the text shows the marks' colours as word diffs write them:
-# red text between [- and -], green text between {+ and +}.
+# red text between [- and -], green text between {+ and +}, and cyan (a
+# moved sentence) between {= and =}.
 # Only this script needs Pillow and the DejaVu fonts (Debian: python3-pil,
 # fonts-dejavu-core); building and testing kesta don't.
 import argparse
@@ -111,8 +112,9 @@ class Screen:
 
     def text(self, marks=False):
         """The screen's characters, row by row; with `marks`, text in red
-        between [- and -] and text in green between {+ and +}, as word
-        diffs write them, so that the colours can be read without colour."""
+        between [- and -], text in green between {+ and +}, as word diffs
+        write them, and cyan text between {= and =}, so that the colours
+        can be read without colour."""
         rows = [self.marked_row(row) if marks else
                 "".join(cell[0] for cell in row).rstrip()
                 for row in self.cells]
@@ -120,7 +122,7 @@ class Screen:
 
     @staticmethod
     def marked_row(row):
-        signs = {1: ("[-", "-]"), 2: ("{+", "+}")}
+        signs = {1: ("[-", "-]"), 2: ("{+", "+}"), 6: ("{=", "=}")}
         line, x = "", 0
         while x < len(row):
             fg = row[x][1]
@@ -202,7 +204,8 @@ def main():
     parser.add_argument("--png", help="where the picture goes")
     parser.add_argument("--text", help="where the screen's text goes")
     parser.add_argument("--marks", action="store_true",
-                        help="in the text, red as [-...-] and green as {+...+}")
+                        help="in the text, red as [-...-], green as {+...+} "
+                        "and cyan as {=...=}")
     parser.add_argument("--font", default="/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf")
     parser.add_argument("--font-size", type=int, default=16)
     args = parser.parse_args()

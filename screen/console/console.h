@@ -99,6 +99,7 @@ void console_clear_eol();
 constexpr int console_colour_normal = 0;
 constexpr int console_colour_deleted = 1;   // red
 constexpr int console_colour_inserted = 2;  // green
+constexpr int console_colour_moved = 3;     // cyan
 
 // 1 when words may be coloured: console mode on a terminal that is
 // standard output itself (not /dev/null, not another terminal), with the

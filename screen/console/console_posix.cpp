@@ -225,7 +225,8 @@ void write_attribute(int attribute) {
 
 // The foreground alone, SGR 39 for the terminal's own: a light terminal's
 // background stays, where an attribute would paint one. Five bytes each.
-const char* const colour_sequences[] = {"\033[39m", "\033[31m", "\033[32m"};
+const char* const colour_sequences[] = {"\033[39m", "\033[31m", "\033[32m",
+                                        "\033[36m"};
 
 // Safe in a handler.
 void write_colour(int colour) {
