@@ -497,6 +497,43 @@ TEST(LayoutTest, TerminalWidthSetsTheLinesByTheSameRules) {
   }
 }
 
+TEST(LayoutTest, MarkedSentencesOnANarrowTerminalHaveItsLines) {
+  // Every other word marked; the console shows no colours, so it gets the
+  // plain layout for the terminal's width.
+  std::mt19937 random(26);
+  for (int columns : {60, 40, 26, 10}) {
+    SCOPED_TRACE(columns);
+    const int width = (columns < 20 ? 20 : columns) - 1;
+    std::vector<std::string> texts;
+    for (int s = 0; s < 6; ++s) {
+      std::string text;
+      for (int w = 0; w < 12; ++w) {
+        if (w > 0)
+          text += ' ';
+        const int length = 1 + static_cast<int>(random() % (width + 2));
+        for (int i = 0; i < length; ++i)
+          text += static_cast<char>('a' + random() % 26);
+      }
+      texts.push_back(text + (s % 2 ? "." : ""));
+    }
+    const std::vector<unsigned char> flags = {1, 0, 1, 0, 1, 0, 1,
+                                              0, 1, 0, 1, 0, 0};
+    layout_sentence(nullptr);
+    console_mode = 1;
+    fake_console_reset("", 25, 0, columns);
+    reset_output_channel();
+    for (const std::string& t : texts)
+      layout_marked_sentence(t.c_str(), flags.data(), mark_deleted);
+    layout_sentence(nullptr);
+    console_mode = 0;
+    std::vector<const char*> sentences;
+    for (const std::string& t : texts)
+      sentences.push_back(t.c_str());
+    EXPECT_EQ(as_file_bytes(laid_out_by_the_rules(sentences, 0, width)),
+              fake_console_output());
+  }
+}
+
 TEST(LayoutTest, RedirectedListingIsLaidOutFor80ColumnsOnAnyTerminal) {
   const std::vector<const char*> sentences = {sales, shop, costs, next_steps};
   const std::string wide = lay_out({sales, shop, costs, next_steps});
