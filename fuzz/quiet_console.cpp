@@ -44,6 +44,9 @@ const std::string& quiet_console_colours() {
 int stdout_is_console() {
   return showing_listing;
 }
+int stdout_is_pipe() {
+  return 0;
+}
 void console_open(int) {}
 void console_close() {}
 
@@ -63,6 +66,7 @@ int console_columns() {
   return 80;
 }
 void console_status_shown(int) {}
+void console_prompt_shown(int) {}
 
 void console_putc(int c) {
   if (showing_listing) {

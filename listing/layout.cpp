@@ -1,5 +1,6 @@
 // listing/layout.cpp - lays sentences out as indented lines of at most 79
-// columns, word-wrapped, sentences that end in a mark running on together.
+// columns (fewer on a narrow terminal), word-wrapped, sentences that end in
+// a mark running on together.
 #include "listing/layout.h"
 
 #if defined(__SSE2__)
@@ -16,8 +17,29 @@
 
 namespace {
 
-constexpr int line_width = 79;
 constexpr int indentation = 3;
+
+// How sentences are laid out: the columns a line may fill, 79, or on a
+// narrow terminal its width less one, so that the terminal never breaks a
+// line inside a word; and whether each sentence starts a line (-o).
+struct layout_form {
+  int width;
+  int one_per_line;
+};
+
+// The form as asked now: the terminal's width at each sentence, so that a
+// resize takes effect from the next one.
+layout_form asked_form() {
+  return {listing_columns() - 1, options.one_per_line};
+}
+
+// The form of a file's or a pipe's listing without -o, as a type: the
+// layout is compiled once with it folded in, for the listing that the
+// benchmark measures, and once for any form.
+struct wide_form {
+  static constexpr int width = 79;
+  static constexpr int one_per_line = 0;
+};
 
 // Characters already sent on the current line: 0 after a line end, else at
 // least the indentation.
@@ -196,13 +218,16 @@ inline std::size_t last_separator_upto(const separator_map& map,
 // out, so each line is the one stretch from its first word to the last
 // word that ends by the last column, the last separator within reach.
 // Returns the column.
-int lay_out_single_spaced(const char* sentence, std::size_t stop,
-                          const separator_map& map, int col) {
+template <typename form_type>
+inline __attribute__((always_inline)) int lay_out_single_spaced(
+    const char* sentence, std::size_t stop, const separator_map& map, int col,
+    const form_type& form) {
+  const int width = form.width;
   std::size_t p = 0;  // the next word's first byte
   while (p < stop) {
     const std::size_t end = first_separator_from(map, p);
     const int n = static_cast<int>(end - p);
-    if (col + n + 1 > line_width) {
+    if (col + n + 1 > width) {
       send("\n   ", 4);
       col = indentation;
     }
@@ -219,9 +244,8 @@ int lay_out_single_spaced(const char* sentence, std::size_t stop,
     // The words after it that end by the last column join it; the next
     // one then starts a line.
     std::size_t to = end;
-    if (col < line_width) {
-      const std::size_t reach =
-          end + static_cast<std::size_t>(line_width - col);
+    if (col < width) {
+      const std::size_t reach = end + static_cast<std::size_t>(width - col);
       to = reach >= stop ? stop : last_separator_upto(map, reach, end);
     }
     send(sentence + from, to - from);
@@ -280,8 +304,9 @@ class word_edges {
 // with a single space between them still go out as they stand in the
 // sentence: the stretch from run_begin to run_end is copied once, when it
 // can grow no more. Returns the column.
-int lay_out_words(const char* sentence, std::size_t length,
-                  const separator_map& map, int col) {
+inline __attribute__((always_inline)) int lay_out_words(
+    const char* sentence, std::size_t length, const separator_map& map, int col,
+    int width) {
   const auto* text = reinterpret_cast<const unsigned char*>(sentence);
   word_edges words(map, length);
   std::size_t run_begin = 0, run_end = 0;
@@ -293,7 +318,7 @@ int lay_out_words(const char* sentence, std::size_t length,
   while (words.next(word, p)) {
     const int word_length = static_cast<int>(p - word);
     // A word that would reach past the last column starts a new line.
-    if (col + word_length + 1 > line_width) {
+    if (col + word_length + 1 > width) {
       send_run();
       send("\n   ", 4);
       col = indentation;
@@ -332,14 +357,16 @@ void end_stretch() {
 //
 // The start: the indentation, or the space that separates the sentence from
 // the one before it on the line.
-inline __attribute__((always_inline)) void start_sentence() {
-  if (options.one_per_line) {
+template <typename form_type>
+inline __attribute__((always_inline)) void start_sentence(
+    const form_type& form) {
+  if (form.one_per_line) {
     send("  >", 3);
     column = indentation;
   } else if (column == 0) {
     send("   ", 3);
     column = indentation;
-  } else if (column < line_width) {
+  } else if (column < form.width) {
     send(" ", 1);
     ++column;
   }
@@ -347,15 +374,48 @@ inline __attribute__((always_inline)) void start_sentence() {
 
 // The end: a text that ends in a mark leaves the line open for the next
 // sentence; so does an empty one. A marked stretch ends with its line.
+template <typename form_type>
 inline __attribute__((always_inline)) void end_sentence(
-    const unsigned char* text, std::size_t length) {
+    const unsigned char* text, std::size_t length, const form_type& form) {
   const unsigned char last = length > 0 ? text[length - 1] : '.';
-  if (options.one_per_line || !(last == '.' || last == '?' || last == '!')) {
+  if (form.one_per_line || !(last == '.' || last == '?' || last == '!')) {
     end_stretch();
     send("\n", 1);
     column = 0;
   }
   send_pending();
+}
+
+// Lays out an unmarked sentence in `form`.
+template <typename form_type>
+inline __attribute__((always_inline)) void lay_out_unmarked(
+    const char* sentence, const form_type& form) {
+  assert(open_mark == 0);
+  start_sentence(form);
+
+  const auto* text = reinterpret_cast<const unsigned char*>(sentence);
+  const std::size_t length = std::strlen(sentence);
+  assert(length < sentence_buffer_size);
+  separator_map map;
+  map_separators(text, length, &map);
+  // The column in a local while the words go out: the copies into the
+  // pending text could otherwise be taken to change it.
+  int col = column;
+  if (map.single_spaced) {
+    const std::size_t stop =
+        length > 0 && text[length - 1] == ' ' ? length - 1 : length;
+    col = lay_out_single_spaced(sentence, stop, map, col, form);
+  } else {
+    col = lay_out_words(sentence, length, map, col, form.width);
+  }
+  column = static_cast<column_number>(col);
+  end_sentence(text, length, form);
+}
+
+// Any form but the wide one; out of line, so that the wide layout stays as
+// it is compiled.
+__attribute__((noinline)) void lay_out_unmarked_as_asked(const char* sentence) {
+  lay_out_unmarked(sentence, asked_form());
 }
 
 }  // namespace
@@ -375,26 +435,13 @@ void layout_sentence(const char* sentence) {
     }
     return;
   }
-  assert(open_mark == 0);
-  start_sentence();
-
-  const auto* text = reinterpret_cast<const unsigned char*>(sentence);
-  const std::size_t length = std::strlen(sentence);
-  assert(length < sentence_buffer_size);
-  separator_map map;
-  map_separators(text, length, &map);
-  // The column in a local while the words go out: the copies into the
-  // pending text could otherwise be taken to change it.
-  int col = column;
-  if (map.single_spaced) {
-    const std::size_t stop =
-        length > 0 && text[length - 1] == ' ' ? length - 1 : length;
-    col = lay_out_single_spaced(sentence, stop, map, col);
+  // One test for both: the terminal's width may be narrow, and -o changes
+  // the start and the end of every sentence.
+  if (console_mode | options.one_per_line) {
+    lay_out_unmarked_as_asked(sentence);
   } else {
-    col = lay_out_words(sentence, length, map, col);
+    lay_out_unmarked(sentence, wide_form());
   }
-  column = static_cast<column_number>(col);
-  end_sentence(text, length);
 }
 
 // Word by word, by the plain rules, with the marks between the words; the
@@ -417,7 +464,9 @@ int layout_marked_sentence(const char* sentence, const unsigned char* marked,
   // it (or past it, when it has no words), and to none otherwise.
   if (more && !marked[0])
     end_stretch();
-  start_sentence();
+  const layout_form form = asked_form();
+  start_sentence(form);
+  const int width = form.width;
   // The sentence's bytes from run_begin to run_end go out when something
   // else must go between them and the next word.
   std::size_t run_begin = 0, run_end = 0;
@@ -429,7 +478,7 @@ int layout_marked_sentence(const char* sentence, const unsigned char* marked,
   int w = 0;
   for (; more; ++w, more = next_word()) {
     const int word_length = static_cast<int>(end - begin);
-    if (col + word_length + 1 > line_width) {
+    if (col + word_length + 1 > width) {
       send_run();
       end_stretch();
       send("\n   ", 4);
@@ -466,6 +515,6 @@ int layout_marked_sentence(const char* sentence, const unsigned char* marked,
   }
   send_run();
   column = static_cast<column_number>(col);
-  end_sentence(text, length);
+  end_sentence(text, length, form);
   return w;
 }

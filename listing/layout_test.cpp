@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "run/run_state.h"
+#include "screen/console/console_fake.h"
 #include "screen/pager.h"
 #include "screen/stdout_capture.h"
 
@@ -253,9 +254,9 @@ TEST(LayoutTest, RandomTextKeepsItsWordsWithinTheLineWidth) {
 
 // The layout taken word by word and byte by byte, as plainly as it can be
 // written: what layout_sentence must send for `sentences` (null ends the
-// line), from a fresh line.
+// line), from a fresh line, on lines of `width` columns.
 std::string laid_out_by_the_rules(const std::vector<const char*>& sentences,
-                                  int one_per_line) {
+                                  int one_per_line, int width = 79) {
   std::string out;
   int column = 0;
   for (const char* sentence : sentences) {
@@ -271,7 +272,7 @@ std::string laid_out_by_the_rules(const std::vector<const char*>& sentences,
     } else if (column == 0) {
       out += "   ";
       column = 3;
-    } else if (column < 79) {
+    } else if (column < width) {
       out += ' ';
       ++column;
     }
@@ -289,7 +290,7 @@ std::string laid_out_by_the_rules(const std::vector<const char*>& sentences,
         ++p;
       }
       int length = static_cast<int>(p - word);
-      if (column + length + 1 > 79) {
+      if (column + length + 1 > width) {
         out += "\n   ";
         column = 3;
       }
@@ -406,6 +407,142 @@ TEST(LayoutTest, SingleSpacedSentencesSendWhatTheRulesSend) {
     SCOPED_TRACE(testing::Message() << "round " << round);
     expect_laid_out_by_the_rules(texts, one_per_line, random);
   }
+}
+
+// --- On a narrow terminal -----------------------------------------------
+
+// Lays out `sentences` (null ends the line) in console mode on a terminal
+// `columns` wide and returns what the console gets, each line end "\r\n".
+// The console has no keyboard, so nothing is paged.
+std::string lay_out_on_terminal(const std::vector<const char*>& sentences,
+                                int one_per_line, int columns) {
+  layout_sentence(nullptr);  // every case starts on a fresh line
+  console_mode = 1;
+  fake_console_reset("", 25, 0, columns);
+  reset_output_channel();
+  options.one_per_line = one_per_line;
+  for (const char* s : sentences)
+    layout_sentence(s);
+  layout_sentence(nullptr);
+  options.one_per_line = 0;
+  console_mode = 0;
+  return fake_console_output();
+}
+
+TEST(LayoutTest, NarrowTerminalGetsLinesOfItsWidth) {
+  // The four sentences of the first test on 40 columns: lines of at most
+  // 39, a sentence that would start at column 39 gets no space.
+  const std::vector<const char*> sentences = {sales, shop, costs, nullptr,
+                                              next_steps};
+  EXPECT_EQ(as_file_bytes("   Sales rose in the first quarter of\n"
+                          "   the year.  The new shop in the\n"
+                          "   harbour district opened on time and\n"
+                          "   drew more visitors than any other\n"
+                          "   branch.  Costs stayed flat\n"
+                          "   Next steps follow below.\n"),
+            lay_out_on_terminal(sentences, 0, 40));
+  EXPECT_EQ(as_file_bytes("  >Sales rose in the first quarter of\n"
+                          "   the year.\n"
+                          "  >The new shop in the harbour district\n"
+                          "   opened on time and drew more\n"
+                          "   visitors than any other branch.\n"
+                          "  >Costs stayed flat\n"
+                          "  >Next steps follow below.\n"),
+            lay_out_on_terminal(sentences, 1, 40));
+}
+
+TEST(LayoutTest, TerminalWidthSetsTheLinesByTheSameRules) {
+  // The width the rules apply: 80 columns and more as 80, fewer than 20 as
+  // 20. Words of every length around each width's limits, single and other
+  // separators, sentences that run on and that end their line.
+  static const struct {
+    int columns;
+    int width;  // the columns a line may fill
+  } widths[] = {{200, 79}, {80, 79}, {79, 78}, {60, 59}, {40, 39}, {26, 25},
+                {21, 20},  {20, 19}, {19, 19}, {10, 19}, {1, 19}};
+  static const char* const separators[] = {" ", " ", " ", " ", "\t", "  "};
+  std::mt19937 random(40);
+  for (const auto& w : widths) {
+    SCOPED_TRACE(w.columns);
+    for (int round = 0; round < 60; ++round) {
+      const int one_per_line = round % 3 == 0;
+      std::vector<std::string> texts;
+      const int count = 1 + static_cast<int>(random() % 8);
+      for (int s = 0; s < count; ++s) {
+        std::string text;
+        const int words = static_cast<int>(random() % 30);
+        for (int k = 0; k < words; ++k) {
+          if (k > 0)
+            text += separators[random() % 6];
+          // Up to a few bytes past the longest word a line can hold.
+          const int length = 1 + static_cast<int>(random() % (w.width + 2));
+          for (int i = 0; i < length; ++i)
+            text += static_cast<char>('a' + random() % 26);
+        }
+        static const char* const endings[] = {".", "?", " ", ""};
+        text += endings[random() % 4];
+        texts.push_back(text);
+      }
+      std::vector<const char*> sentences;
+      for (const std::string& t : texts) {
+        sentences.push_back(t.c_str());
+        if (random() % 6 == 0)
+          sentences.push_back(nullptr);
+      }
+      SCOPED_TRACE(testing::Message() << "round " << round);
+      ASSERT_EQ(as_file_bytes(
+                    laid_out_by_the_rules(sentences, one_per_line, w.width)),
+                lay_out_on_terminal(sentences, one_per_line, w.columns));
+    }
+  }
+}
+
+TEST(LayoutTest, MarkedSentencesOnANarrowTerminalHaveItsLines) {
+  // Every other word marked; the console shows no colours, so it gets the
+  // plain layout for the terminal's width.
+  std::mt19937 random(26);
+  for (int columns : {60, 40, 26, 10}) {
+    SCOPED_TRACE(columns);
+    const int width = (columns < 20 ? 20 : columns) - 1;
+    std::vector<std::string> texts;
+    for (int s = 0; s < 6; ++s) {
+      std::string text;
+      for (int w = 0; w < 12; ++w) {
+        if (w > 0)
+          text += ' ';
+        const int length = 1 + static_cast<int>(random() % (width + 2));
+        for (int i = 0; i < length; ++i)
+          text += static_cast<char>('a' + random() % 26);
+      }
+      texts.push_back(text + (s % 2 ? "." : ""));
+    }
+    const std::vector<unsigned char> flags = {1, 0, 1, 0, 1, 0, 1,
+                                              0, 1, 0, 1, 0, 0};
+    layout_sentence(nullptr);
+    console_mode = 1;
+    fake_console_reset("", 25, 0, columns);
+    reset_output_channel();
+    for (const std::string& t : texts)
+      layout_marked_sentence(t.c_str(), flags.data(), mark_deleted);
+    layout_sentence(nullptr);
+    console_mode = 0;
+    std::vector<const char*> sentences;
+    for (const std::string& t : texts)
+      sentences.push_back(t.c_str());
+    EXPECT_EQ(as_file_bytes(laid_out_by_the_rules(sentences, 0, width)),
+              fake_console_output());
+  }
+}
+
+TEST(LayoutTest, RedirectedListingIsLaidOutFor80ColumnsOnAnyTerminal) {
+  const std::vector<const char*> sentences = {sales, shop, costs, next_steps};
+  const std::string wide = lay_out({sales, shop, costs, next_steps});
+  for (int columns : {40, 20}) {
+    SCOPED_TRACE(columns);
+    fake_console_reset("", 25, 1, columns);
+    EXPECT_EQ(wide, lay_out({sales, shop, costs, next_steps}));
+  }
+  EXPECT_EQ(as_file_bytes(laid_out_by_the_rules(sentences, 0)), wide);
 }
 
 // --- Marked words --------------------------------------------------------

@@ -433,7 +433,7 @@ TEST_F(DocumentLoaderDeathTest, EndsTheRunOnAFileItCannotRead) {
     const char* message;
   } cases[] = {
       {"nothing.txt", "Error - file nothing\\.txt wasn't found"},
-      {"folder", "Error - file folder wasn't found"},
+      {"folder", "Error - file folder is a folder, not a document"},
       // Reading a process's memory from address 0 fails.
       {"/proc/self/mem", "Error - file /proc/self/mem couldn't be read"},
   };

@@ -34,6 +34,13 @@ namespace {
   fatal_error("Error - file " + std::string(name) + " wasn't found", false);
 }
 
+// A folder is there, so "wasn't found" would send the user looking for it.
+[[noreturn]] void is_a_folder(const char* name) {
+  fatal_error(
+      "Error - file " + std::string(name) + " is a folder, not a document",
+      false);
+}
+
 // An unlinked file in $TMPDIR (or /tmp): the kernel frees it when the run
 // ends, however it ends. It holds a document's text, so that its failure is
 // the run's memory failing.
@@ -227,9 +234,13 @@ void open_document_source(const char* name, document_source* source) {
   if (fd < 0)
     not_found(name);
   struct stat info;
-  if (fstat(fd, &info) != 0 ||
-      !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode) ||
-        S_ISFIFO(info.st_mode))) {
+  const int known = fstat(fd, &info) == 0;
+  if (known && S_ISDIR(info.st_mode)) {
+    close(fd);
+    is_a_folder(name);
+  }
+  if (!known || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode) ||
+                  S_ISFIFO(info.st_mode))) {
     close(fd);
     not_found(name);
   }

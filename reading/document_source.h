@@ -53,8 +53,9 @@ struct document_source {
 // opening) or a character device (a terminal: to its end of input) is read
 // here once to its end into a private copy, with "Reading file %s" on the
 // status line, which is cleared again. Ends the run with "Error - file %s
-// wasn't found" when the name can't be opened or is no document (a
-// directory, a socket), and as open_document_text when a copy fails.
+// is a folder, not a document" for a directory, "Error - file %s wasn't
+// found" when the name can't be opened or is no other document (a socket),
+// and as open_document_text when a copy fails.
 void open_document_source(const char* name, document_source* source);
 
 // Opens the text of the document that open_document_source opened, for the

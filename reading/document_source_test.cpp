@@ -383,7 +383,8 @@ TEST_F(DocumentSourceDeathTest, EndsTheRunOnDocumentsItCantRead) {
       {"an old binary document through a pipe", piped.path(),
        "Error - file /dev/fd/[0-9]+ is an old or protected document; save "
        "it as \\.docx, \\.odt or text"},
-      {"a directory", dir_.path(), "Error - file .* wasn't found"},
+      {"a directory", dir_.path(),
+       "Error - file .* is a folder, not a document"},
       {"nothing", dir_.path() + "/missing",
        "Error - file .*/missing wasn't found"},
   };

@@ -3,6 +3,7 @@
 #include "screen/pager.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "run/end_run.h"
@@ -19,14 +20,21 @@ constexpr std::int16_t scroll_count = -16300;  // "s": no prompt for ages
 // counted in the new line, whatever the terminal makes of it; narrower
 // terminals are counted row by row, as they wrap.
 constexpr int wide_columns = 80;
+// Below this the listing's lines would hold too few words to read: a
+// narrower terminal wraps lines laid out for this width.
+constexpr int narrowest_listing = 20;
 
-// One literal, so that the source shows the prompt line as the screen does;
-// the formatter would split it.
+// The prompt line, and the shorter forms that a narrow terminal gets in its
+// place, each with every key, so that the reader always learns how to
+// quit. One literal each, so that the source shows them as the screen
+// does; the formatter would split them.
 // clang-format off
-const char prompt_line[] =
-    "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - any key pauses ";
+const char* const prompt_lines[] = {
+    "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - any key pauses ",
+    "   Enter=>page, space=>line, s=>scroll, ESC=>quit",
+    "Enter/space/s/ESC",
+};
 // clang-format on
-constexpr int prompt_length = sizeof prompt_line - 1;
 
 int normal_attribute = 0x07;
 int prompt_attribute = 0x70;
@@ -54,17 +62,23 @@ int page_rows() {
 }
 
 // Writes the prompt line after `start` ("\r\n" below the listing, "\r" to
-// write it again where the cursor is). Where it would fill the row, or
-// wrap, it is cut to the width less one, keeping its start, so that it
-// takes one row and its erasing erases all of it.
+// write it again where the cursor is): the longest form that leaves the
+// cursor on its row, so that it takes one row and its erasing erases all
+// of it; below 18 columns the shortest, cut to the width less one.
 void write_prompt(const char* start) {
   std::string text(start);
-  int shown = console_columns() - 1;
-  if (shown > prompt_length)
-    shown = prompt_length;
-  if (shown < 0)
-    shown = 0;
-  text.append(prompt_line, static_cast<std::size_t>(shown));
+  const int room = console_columns() - 1;
+  const char* line = prompt_lines[2];
+  for (const char* form : prompt_lines) {
+    if (static_cast<int>(std::strlen(form)) <= room) {
+      line = form;
+      break;
+    }
+  }
+  std::size_t shown = std::strlen(line);
+  if (static_cast<int>(shown) > room)
+    shown = room > 0 ? static_cast<std::size_t>(room) : 0;
+  text.append(line, shown);
   console_set_attr(prompt_attribute);
   console_write(text.c_str());
   console_set_attr(normal_attribute);
@@ -85,20 +99,22 @@ std::int16_t answer_prompt() {
   // the text after it.
   console_set_colour(console_colour_normal);
   console_catch_break(1);
+  console_prompt_shown(1);
   write_prompt("\r\n");
   int key;
   // Back from a stop, the shell's lines have pushed the prompt up.
   while ((key = console_getkey()) == console_continued)
     write_prompt("\r");
   console_catch_break(0);
+  // Gone: the run ends as the hang-up ends it, the prompt erased there.
   if (key == console_hung_up)
     end_at_hang_up();
-  if (key == 27 || key == 3) {
-    console_write("\r\n");
-    end_run(0);
-  }
+  // Erased, a quit's too: the shell's prompt takes its row.
   console_putc('\r');
   console_clear_eol();
+  console_prompt_shown(0);
+  if (key == 27 || key == 3)
+    end_run(0);
   if (key == ' ')
     return static_cast<std::int16_t>(page_rows() - 2);
   if (key == 's')
@@ -136,6 +152,15 @@ void emit_text(const char* text) {
 
 int listing_marks_shown() {
   return console_mode && console_can_colour();
+}
+
+int listing_columns() {
+  if (!console_mode)
+    return wide_columns;
+  int width = console_columns();
+  if (width >= wide_columns)
+    return wide_columns;
+  return width < narrowest_listing ? narrowest_listing : width;
 }
 
 void pager_put(int c) {

@@ -25,6 +25,11 @@ constexpr char mark_moved = 4;
 // shows colours (console_can_colour).
 int listing_marks_shown();
 
+// The columns the listing is laid out for: 80, or in console mode on a
+// narrower terminal its width (following a resize), but no fewer than 20.
+// A file, a pipe and a terminal of 80 columns or more get 80.
+int listing_columns();
+
 // Pages one byte of listing text on the console. Lines are counted as the
 // screen shows them: on 80 columns or more (or a width unknown) a line's
 // 81st byte counts as a line end; on a narrower terminal a byte past the

@@ -175,7 +175,7 @@ TEST_F(PagerTest, EscapeAtKeyCheckEndsRunWithNothingMoreWritten) {
   }
 }
 
-TEST_F(PagerTest, EscapeOrCtrlCAtPromptEndsRunAfterLineEnd) {
+TEST_F(PagerTest, EscapeOrCtrlCAtPromptEndsRunWithThePromptErased) {
   for (const char* key : {"\033", "\003"}) {
     SCOPED_TRACE(static_cast<int>(key[0]));
     EXPECT_EXIT(
@@ -185,7 +185,7 @@ TEST_F(PagerTest, EscapeOrCtrlCAtPromptEndsRunAfterLineEnd) {
           emit_text(listing(40).c_str());
         },
         testing::ExitedWithCode(0),
-        exactly(screen(20, {}) + line(21) + prompt + "\r\n"));
+        exactly(screen(20, {}) + line(21) + erased_prompt));
   }
 }
 
@@ -278,15 +278,24 @@ TEST_F(PagerTest, PromptColoursAreTheNormalOnesSwapped) {
   }
 }
 
-// The prompt line as written on a terminal `columns` wide: cut to the width
-// less one below 78 columns.
+// The prompt line as written on a terminal `columns` wide: the longest of
+// its three forms that leaves the cursor on the row, the shortest cut to
+// the width less one below 18 columns.
 std::string prompt_at(int columns, const std::string& start = "\r\n") {
-  const std::string line =
+  static const char* const forms[] = {
       "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - any key "
-      "pauses ";
-  std::size_t shown =
-      columns - 1 < 77 ? static_cast<std::size_t>(columns - 1) : line.size();
-  return "<attr 70>" + start + line.substr(0, shown) + "<attr 07>";
+      "pauses ",
+      "   Enter=>page, space=>line, s=>scroll, ESC=>quit", "Enter/space/s/ESC"};
+  std::string line = forms[2];
+  for (const char* form : forms) {
+    if (static_cast<int>(std::strlen(form)) <= columns - 1) {
+      line = form;
+      break;
+    }
+  }
+  if (static_cast<int>(line.size()) > columns - 1)
+    line.resize(columns > 1 ? static_cast<std::size_t>(columns - 1) : 0);
+  return "<attr 70>" + start + line + "<attr 07>";
 }
 
 // What the screen gets for `text` when a prompt, answered by a key that
@@ -363,10 +372,12 @@ TEST_F(PagerTest, NarrowTerminalCountsRowsAsItWrapsThem) {
   }
 }
 
-TEST_F(PagerTest, PromptIsCutToOneRowOnNarrowTerminals) {
+TEST_F(PagerTest, NarrowTerminalGetsAShorterPromptOfOneRow) {
+  // Each form keeps every key; it takes the row less its last column, so
+  // that the cursor stays on it.
   static const struct {
     int columns;
-    const char* shown;  // the prompt line, its start kept
+    const char* shown;
   } cases[] = {
       {200,
        "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - "
@@ -374,12 +385,13 @@ TEST_F(PagerTest, PromptIsCutToOneRowOnNarrowTerminals) {
       {78,
        "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - "
        "any key pauses "},
-      {77,
-       "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - "
-       "any key pauses"},
-      {40, "   Enter=>next page, space=>next line, "},
-      {30, "   Enter=>next page, space=>n"},
-      {2, " "},
+      {77, "   Enter=>page, space=>line, s=>scroll, ESC=>quit"},
+      {50, "   Enter=>page, space=>line, s=>scroll, ESC=>quit"},
+      {49, "Enter/space/s/ESC"},
+      {30, "Enter/space/s/ESC"},
+      {18, "Enter/space/s/ESC"},
+      {17, "Enter/space/s/ES"},
+      {2, "E"},
       {1, ""},
   };
   for (const auto& c : cases) {
@@ -622,7 +634,7 @@ TEST_F(PagerTest, QuitInsideAStretchLeavesTheNormalColour) {
           emit_text((listing(20) + line).c_str());
         },
         testing::ExitedWithCode(0),
-        exactly(screen(20, {}) + shown + "<colour 0>" + prompt + "\r\n"));
+        exactly(screen(20, {}) + shown + "<colour 0>" + erased_prompt));
   }
 }
 
@@ -709,6 +721,25 @@ TEST_F(StatusLineTest, TellsConsoleWhileItShows) {
   EXPECT_EQ(1, fake_console_status_shown());
   show_status("");
   EXPECT_EQ(0, fake_console_status_shown());
+}
+
+TEST_F(StatusLineTest, RetiredStatusLineIsErasedAndShowsNoMore) {
+  // For a pipe's reader on the same screen: erased once, silent after.
+  console_mode = 0;
+  fake_console_reset();
+  reset_output_channel();
+  show_status("Computing differences");
+  retire_status_line();
+  EXPECT_EQ(0, fake_console_status_shown());
+  show_status("Reading file a");
+  show_status("");
+  EXPECT_EQ("\r<eol>Computing differences\r\r<eol>\r", fake_console_output());
+  // With nothing shown, retiring writes nothing.
+  fake_console_reset();
+  reset_output_channel();
+  retire_status_line();
+  show_status("Reading file a");
+  EXPECT_EQ("", fake_console_output());
 }
 
 TEST_F(StatusLineTest, ControlBytesOfANameShowAsQuestionMarks) {

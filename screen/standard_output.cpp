@@ -15,6 +15,7 @@
 #include "screen/console/console.h"
 #include "screen/console/formatted_text.h"
 #include "screen/console/write_all.h"
+#include "screen/status_line.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ char block[block_size];
 std::size_t block_used;
 int buffered;     // 1 when standard output is not the console
 int output_dead;  // 1 after a failed write: nothing more is attempted
+// 1 until the first bytes go into a pipe or a socket, whose reader writes
+// to the screen that shows the status line.
+int reader_shares_screen;
 
 // A reader that went away (`kesta a b | head -1`) ends the run as it ends
 // any filter, even when the parent ignored SIGPIPE: where it isn't ignored,
@@ -45,6 +49,12 @@ int send_block(int checked) {
     return 1;
   if (!buffered)
     console_flush();  // both reach the same screen
+  if (reader_shares_screen) {
+    // Whatever the reader writes must not land on the status line, nor
+    // the status line on what it wrote.
+    retire_status_line();
+    reader_shares_screen = 0;
+  }
   if (write_all(1, block, length))
     return 1;
   output_dead = 1;
@@ -133,6 +143,7 @@ void put_translated(const char* text, std::size_t length, int checked) {
 
 void set_up_standard_output(int console_mode) {
   buffered = !console_mode;
+  reader_shares_screen = !console_mode && stdout_is_pipe();
 }
 
 void write_standard_output(const char* text, std::size_t length) {

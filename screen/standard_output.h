@@ -9,6 +9,8 @@
 #include <cstddef>
 
 // Chooses the buffering for the run; call before any other function here.
+// Into a pipe or a socket, the status line is retired (retire_status_line)
+// before the first bytes go out.
 void set_up_standard_output(int console_mode);
 
 // Writes `length` bytes of `text`. A failed write ends the run through

@@ -13,11 +13,12 @@ constexpr int status_width = 79;  // one screen line, cursor included
 // What the status line shows. A plain array, not a string: a global with a
 // constructor would cost every run its start-up and exit calls.
 char last_status[status_width + 1];
+int retired;  // 1 once standard output's reader shares the screen
 
 }  // namespace
 
 void show_status(const char* text) {
-  if (!console_has_terminal())
+  if (!console_has_terminal() || retired)
     return;
   // The status line is never in a mark's colour.
   pager_end_stretch();
@@ -46,7 +47,14 @@ void show_status(const char* text) {
     console_status_shown(0);
 }
 
+void retire_status_line() {
+  show_status("");
+  console_flush();  // the cursor is back at the row's start
+  retired = 1;
+}
+
 void reset_status_line() {
+  retired = 0;
   last_status[0] = '\0';
   console_status_shown(0);
 }

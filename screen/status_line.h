@@ -9,7 +9,14 @@
 // the text (a file name's) show as "?".
 void show_status(const char* text);
 
-// Forgets what is shown (for tests; reset_output_channel calls it).
+// Erases the status line, if a text shows, and shows no text for the rest
+// of the run: standard output is a pipe whose reader writes to the same
+// screen, from the moment the first bytes reach it, at the cursor that a
+// status line would leave on its own row.
+void retire_status_line();
+
+// Forgets what is shown and that the status line was retired (for tests;
+// reset_output_channel calls it).
 void reset_status_line();
 
 #endif  // SCREEN_STATUS_LINE_H_

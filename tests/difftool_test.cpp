@@ -244,7 +244,8 @@ TEST_F(DifftoolTest, DirectoryDiffPassesFoldersThatKestaDoesNotCompare) {
   std::size_t end = listings.find("\r\n", at);
   ASSERT_NE(std::string::npos, end);
   std::string message = listings.substr(at, end - at);
-  EXPECT_EQ("/ wasn't found", message.substr(message.rfind('/'))) << message;
+  EXPECT_EQ("/ is a folder, not a document", message.substr(message.rfind('/')))
+      << message;
   EXPECT_EQ(std::string::npos, listings.find("Comparison complete"));
 }
 

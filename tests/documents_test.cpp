@@ -51,11 +51,18 @@ TEST_F(DocumentsTest, OptionsMayBeRepeatedAndStandBetweenNames) {
 TEST_F(DocumentsTest, DocumentThatCannotBeReadEndsRunAfterHeader) {
   ASSERT_TRUE(make_socket_file(dir_ + "/socket"));
   ASSERT_EQ(0, mkdir((dir_ + "/folder").c_str(), 0755));
-  for (const char* bad : {"missing.txt", "socket", "folder"}) {
+  static const struct {
+    const char* bad;
+    const char* message;  // after "Error - file NAME "
+  } cases[] = {{"missing.txt", "wasn't found"},
+               {"socket", "wasn't found"},
+               {"folder", "is a folder, not a document"}};
+  for (const auto& c : cases) {
+    const char* bad = c.bad;
     SCOPED_TRACE(bad);
     program_result r = run_program({"one.txt", bad}, dir_);
     EXPECT_EQ(1, r.exit_code);
-    std::string message = "Error - file " + std::string(bad) + " wasn't found";
+    std::string message = "Error - file " + std::string(bad) + " " + c.message;
     // f1's file line is out before f2 is opened; the message is last.
     EXPECT_NE(std::string::npos, r.output.find("\r\n   one.txt "));
     std::string tail = message + "\r\n";

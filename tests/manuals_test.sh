@@ -172,7 +172,7 @@ file|-x draft1.txt draft2.txt|Error - argument '-x' is invalid|usage
 file|draft1.txt draft2.txt third.txt|Error - more than two file names specified|usage
 file|draft1.txt|Error - less than two file names specified|usage
 none|draft1.txt draft2.txt|Error - file draft1.txt wasn't found|
-folder|draft1.txt draft2.txt|Error - file draft1.txt wasn't found|
+folder|draft1.txt draft2.txt|Error - file draft1.txt is a folder, not a document|
 unreadable|draft1.txt draft2.txt|Error - file draft1.txt couldn't be read|
 long|draft1.txt draft2.txt|Error - more than 16300 sentences in file draft1.txt|
 truncated|draft1.docx draft2.txt|Error - file draft1.docx is a damaged document|

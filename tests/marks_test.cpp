@@ -24,13 +24,13 @@ int exit_code(int status) {
   return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The prompt as a terminal `columns` wide receives it.
+// The prompt as a terminal `columns` (18 or more) wide receives it.
 std::string prompt_on(int columns) {
   std::string line =
-      "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - any key "
-      "pauses ";
-  if (columns < 78)
-    line.resize(static_cast<std::size_t>(columns - 1));
+      columns >= 78   ? "   Enter=>next page, space=>next line, s=>scroll, "
+                        "ESC=>quit - any key pauses "
+      : columns >= 50 ? "   Enter=>page, space=>line, s=>scroll, ESC=>quit"
+                      : "Enter/space/s/ESC";
   return "\033[0;7m\r\n" + line + "\033[0m";
 }
 
@@ -72,6 +72,18 @@ std::string compared_first(std::string screen) {
 std::string after_header(const std::string& screen) {
   std::size_t at = screen.find("Compare files:");
   return at == std::string::npos ? screen : screen.substr(at);
+}
+
+// The rows a 25 by 80 terminal shows for `screen`, from the file lines on.
+std::vector<std::string> shown_rows(const std::string& screen) {
+  screen_model model(25, 80);
+  model.feed(screen);
+  std::vector<std::string> rows = model.all_rows();
+  std::size_t at = 0;
+  while (at < rows.size() && rows[at] != "Compare files:")
+    ++at;
+  return std::vector<std::string>(rows.begin() + static_cast<long>(at),
+                                  rows.end());
 }
 
 // The last SGR sequence the screen received: its parameters and "m".
@@ -235,27 +247,28 @@ TEST_F(MarksTest, SamplesShowTheMovedSentenceInBothPlaces) {
   EXPECT_EQ(listing("", "", "", "", ""), file.substr(entries));
 }
 
-// A prompt that falls inside a stretch (a row that a 40-column terminal
-// wraps) has the normal colour; the stretch's colour is back after it.
+// A prompt that falls inside a stretch (a word too long for a line of a
+// 40-column terminal, which its edge wraps) has the normal colour; the
+// stretch's colour is back after it. Space brings a prompt at every row.
 TEST_F(MarksTest, PromptInsideAStretchLeavesItsColourAndTakesItBack) {
   std::string f1 = "Alpha one.\n", f2 = "Alpha one.\n";
   for (int k = 1; k <= 20; ++k) {
-    f1 += "Old harbour lamps were lit by hand every evening of year " +
-          std::to_string(k) + ".\n";
-    f2 += "New readers came to the garden cafe on each morning of week " +
-          std::to_string(k) + ".\n";
+    f1 += "Old harbour-lamps-were-lit-by-hand-every-evening-of-year-" +
+          std::to_string(k) + " stood.\n";
+    f2 += "New readers-came-to-the-garden-cafe-on-each-morning-of-week-" +
+          std::to_string(k) + " stood.\n";
   }
   write(f1, f2);
   terminal_options marked_options = options(true);
   marked_options.rows = 9;
   marked_options.columns = 40;
-  const std::string marked = run_to_end(marked_options, "\r");
+  const std::string marked = run_to_end(marked_options, " ");
   EXPECT_NE(std::string::npos,
             marked.find(normal + prompt_on(40) + erased + red))
       << marked;
   terminal_options plain_options = marked_options;
   plain_options.colours = false;
-  EXPECT_EQ(after_header(compared_first(run_to_end(plain_options, "\r"))),
+  EXPECT_EQ(after_header(compared_first(run_to_end(plain_options, " "))),
             after_header(without_colours(marked)));
 }
 
@@ -276,8 +289,16 @@ TEST_F(MarksTest, NoColoursWhereTheyAreNotWanted) {
     SCOPED_TRACE(c.name);
     terminal_options o = options(true);
     o.environment = c.environment;
-    EXPECT_EQ(after_header(without_colours(marked)),
-              after_header(compared_first(run_to_end(o))));
+    const std::string screen = run_to_end(o);
+    if (c.environment[0] == "NO_COLOR=1") {
+      EXPECT_EQ(after_header(without_colours(marked)),
+                after_header(compared_first(screen)));
+      continue;
+    }
+    // A terminal that takes no escape sequences gets none, and shows the
+    // same rows.
+    EXPECT_EQ(std::string::npos, screen.find('\033')) << screen;
+    EXPECT_EQ(shown_rows(without_colours(marked)), shown_rows(screen));
   }
 
   // Console mode with the listing on the terminal, standard output
@@ -385,8 +406,10 @@ TEST_F(MarksTest, QuitInsideAStretchLeavesTheNormalColour) {
     ASSERT_NE(std::string::npos, run.wait_for(prompt_on(40))) << run.screen();
     run.type(c.keys);
     EXPECT_EQ(0, exit_code(run.finish()));
-    // The normal colour comes back before the prompt, or at the end.
-    std::string tail = normal + (c.at_prompt ? prompt_on(40) + "\r\n" : "");
+    // The normal colour comes back before the prompt, or at the end, where
+    // the prompt is erased or the line shown is ended.
+    std::string tail =
+        normal + (c.at_prompt ? prompt_on(40) + erased : std::string("\r\n"));
     EXPECT_TRUE(ends_inside_a_stretch(run.screen(), tail, red)) << run.screen();
     EXPECT_TRUE(run.settings_kept());
   }

@@ -159,7 +159,7 @@ TEST_F(ReliabilityTest, DocumentThatCannotBeReadEndsRunWithItsMessage) {
     const char* message;  // after "Error - file NAME "
   } cases[] = {
       {"missing.txt", "small2.txt", "missing.txt", "wasn't found"},
-      {"folder", "small2.txt", "folder", "wasn't found"},
+      {"folder", "small2.txt", "folder", "is a folder, not a document"},
       // A socket opens as no file at all.
       {"socket", "small2.txt", "socket", "wasn't found"},
       {"locked.txt", "small2.txt", "locked.txt", "wasn't found"},
@@ -423,12 +423,15 @@ TEST_F(ReliabilityTest, LongNamesAreKeptWhole) {
   EXPECT_TRUE(contains(listing, "\r\n   " + far + "         36  "));
   EXPECT_TRUE(ends_with(listing, "\r\nSentences in files are identical\r\n"));
 
-  static const struct { std::string bad; } cases[] = {{huge}, {deep}};
+  static const struct {
+    std::string bad;
+    const char* message;  // after "Error - file NAME "
+  } cases[] = {{huge, "wasn't found"}, {deep, "is a folder, not a document"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bad.size());
     r = launch_program(in_dir({"small1.txt", c.bad}));
     EXPECT_EQ(1, r.exit_code);
-    std::string message = "Error - file " + c.bad + " wasn't found";
+    std::string message = "Error - file " + c.bad + " " + c.message;
     EXPECT_TRUE(contains(r.errors, "\n" + message + "\n"));
     EXPECT_TRUE(ends_with(output(), "\r\n" + message + "\r\n"));
   }

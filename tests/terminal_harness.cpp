@@ -72,8 +72,10 @@ void pause_ms(int ms) {
   }
   for (const std::string& setting : options.environment) {
     std::size_t equals = setting.find('=');
-    if (equals == std::string::npos)
-      _exit(126);
+    if (equals == std::string::npos) {
+      unsetenv(setting.c_str());
+      continue;
+    }
     setenv(setting.substr(0, equals).c_str(),
            setting.substr(equals + 1).c_str(), 1);
   }
@@ -179,6 +181,19 @@ void terminal_run::type(const std::string& keys) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
       ADD_FAILURE() << "typing failed: " << std::strerror(errno);
+      return;
+    }
+  }
+}
+
+void terminal_run::write_to_screen(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(slave_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      ADD_FAILURE() << "writing to the screen failed: " << std::strerror(errno);
       return;
     }
   }

@@ -35,7 +35,8 @@ struct terminal_options {
   // and kesta is asked for no colours (NO_COLOR=1) unless `colours` is
   // true (NO_COLOR unset); `environment` is set after these.
   bool colours = false;
-  std::vector<std::string> environment;  // NAME=value, set for kesta
+  // NAME=value is set for kesta, NAME alone is unset.
+  std::vector<std::string> environment;
   // Run kesta as a job of a small job-control shell, so that Ctrl-Z can
   // stop it: a process group without such a parent can't be stopped.
   bool as_job = false;
@@ -62,6 +63,10 @@ class terminal_run {
   }
 
   void type(const std::string& keys);
+  // Writes `bytes` to the terminal as another program on it writes them
+  // (the reader of a pipe that kesta writes into): they reach the screen
+  // after everything kesta wrote to it before.
+  void write_to_screen(const std::string& bytes);
 
   // Reads the screen until it holds `text` after position `from`; returns
   // the position just past it, or npos when it never came.
@@ -133,6 +138,10 @@ class screen_model {
   }
   int cursor_row() const {
     return row_;
+  }
+  // The cursor's column; the width while it waits in the last column.
+  int cursor_column() const {
+    return column_;
   }
 
  private:

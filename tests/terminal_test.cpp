@@ -281,7 +281,7 @@ TEST(TerminalTest, ConsoleModeWithoutTerminalListsPlainTextUnpaged) {
   EXPECT_EQ(plain, r.errors);
 }
 
-TEST(TerminalTest, QuitAtPromptEndsRunWithLineEnd) {
+TEST(TerminalTest, QuitAtPromptEndsRunWithThePromptErased) {
   // ESC, Ctrl-C (a key while the prompt waits), and ESC followed at once by
   // another key, which is still ESC.
   static const char* const keys[] = {"\033", "\003", "\033x"};
@@ -294,7 +294,8 @@ TEST(TerminalTest, QuitAtPromptEndsRunWithLineEnd) {
     run.type(key);
     int status = run.finish();
     EXPECT_EQ(0, exit_code(status)) << status;
-    std::string ending = sentence(19) + prompt + "\r\n";
+    // The shell's prompt takes the prompt's row.
+    std::string ending = sentence(19) + prompt + erased;
     EXPECT_TRUE(ends_with(run.screen(), ending));
     EXPECT_TRUE(run.settings_kept());
   }
@@ -308,7 +309,8 @@ TEST(TerminalTest, EscapeDuringListingEndsRunAtNextLineEnd) {
   // "s" answers the prompt; ESC waits for the next line end's key check.
   run.type("s\033");
   EXPECT_EQ(0, exit_code(run.finish()));
-  std::string ending = sentence(19) + prompt + erased + sentence(20);
+  // The line shown is ended, for the shell's prompt.
+  std::string ending = sentence(19) + prompt + erased + sentence(20) + "\r\n";
   EXPECT_TRUE(ends_with(run.screen(), ending));
   EXPECT_TRUE(run.settings_kept());
 }
@@ -447,7 +449,7 @@ TEST(TerminalTest, CtrlZStopsWithSettingsRestoredAndFgResumes) {
       "\033[0;7m\r   Enter=>next page, space=>next line, s=>scroll, "
       "ESC=>quit - any key pauses \033[0m";
   std::string ending =
-      sentence(19) + prompt + again + erased + sentence(20) + prompt + "\r\n";
+      sentence(19) + prompt + again + erased + sentence(20) + prompt + erased;
   EXPECT_TRUE(ends_with(run.screen(), ending));
   EXPECT_TRUE(run.settings_kept());
 }
@@ -515,20 +517,20 @@ TEST(TerminalTest, HangUpAtPromptOrDuringScrollIsNoCompletedRun) {
   }
 }
 
-// The prompt as a terminal `columns` wide receives it: below 78 columns cut
-// to the width less one, its start kept. `start` is "\r\n" below the
-// listing, "\r" when it is written again.
+// The prompt as a terminal `columns` (18 or more) wide receives it: below
+// 78 columns a shorter form, below 50 the shortest. `start` is "\r\n"
+// below the listing, "\r" when it is written again.
 std::string prompt_on(int columns, const std::string& start = "\r\n") {
   std::string line =
-      "   Enter=>next page, space=>next line, s=>scroll, ESC=>quit - any key "
-      "pauses ";
-  if (columns < 78)
-    line.resize(static_cast<std::size_t>(columns - 1));
+      columns >= 78   ? "   Enter=>next page, space=>next line, s=>scroll, "
+                        "ESC=>quit - any key pauses "
+      : columns >= 50 ? "   Enter=>page, space=>line, s=>scroll, ESC=>quit"
+                      : "Enter/space/s/ESC";
   return "\033[0;7m" + start + line + "\033[0m";
 }
 
-// Sentences k = 1 to `lengths.size()`, each laid out by -o as one line of
-// lengths[k - 1] bytes: "  >", "Line k", filler, ".".
+// Sentences k = 1 to `lengths.size()`, each laid out by -o on 80 columns as
+// one line of lengths[k - 1] bytes: "  >", "Line k", filler, ".".
 std::string sentences_of_lengths(const std::vector<std::size_t>& lengths) {
   std::string text;
   for (std::size_t k = 1; k <= lengths.size(); ++k) {
@@ -539,6 +541,44 @@ std::string sentences_of_lengths(const std::vector<std::size_t>& lengths) {
   return text;
 }
 
+// The rows that -o makes of `sentence` (words one space apart) on a
+// terminal `columns` wide: lines laid out for that width (from 20 to 80),
+// each wrapped again where the terminal's edge cuts a word too long for a
+// line. Blanks at the rows' ends are dropped, as screen_model drops them.
+std::vector<std::string> rows_of_sentence(const std::string& sentence,
+                                          int columns) {
+  const int width = (columns > 80 ? 80 : columns < 20 ? 20 : columns) - 1;
+  std::vector<std::string> lines = {"  >"};
+  int column = 3;
+  std::size_t start = 0;
+  while (start < sentence.size()) {
+    std::size_t end = sentence.find(' ', start);
+    if (end == std::string::npos)
+      end = sentence.size();
+    const int length = static_cast<int>(end - start);
+    if (column + length + 1 > width) {
+      lines.push_back("   ");
+      column = 3;
+    }
+    if (column != 3) {
+      lines.back() += ' ';
+      ++column;
+    }
+    lines.back() += sentence.substr(start, end - start);
+    column += length;
+    start = end + 1;
+  }
+  std::vector<std::string> rows;
+  for (const std::string& line : lines) {
+    for (std::size_t from = 0; from < line.size(); from += columns) {
+      std::string row = line.substr(from, static_cast<std::size_t>(columns));
+      row.resize(row.find_last_not_of(' ') + 1);
+      rows.push_back(row);
+    }
+  }
+  return rows;
+}
+
 // Pages a listing to its end under a terminal of `rows` by `columns`,
 // answering every prompt with Enter, and checks what a person saw: every
 // row of the listing was on the screen at some prompt, or comes after the
@@ -546,11 +586,12 @@ std::string sentences_of_lengths(const std::vector<std::size_t>& lengths) {
 // brought rows - 1 new rows. (The closing line, which the pager doesn't
 // count, may then scroll the last page's first rows away, as the header
 // scrolls its first lines away.)
-void expect_paged_without_loss(const std::vector<std::size_t>& lengths,
-                               int rows, int columns) {
+// `document` holds the sentences, one to a line.
+void expect_paged_without_loss(const std::string& document, int rows,
+                               int columns) {
   std::string dir = make_temporary_directory();
   write_file(dir + "/f1.txt", "");
-  write_file(dir + "/f2.txt", sentences_of_lengths(lengths));
+  write_file(dir + "/f2.txt", document);
   terminal_options options;
   options.arguments = {"-o", "f1.txt", "f2.txt"};
   options.rows = rows;
@@ -602,12 +643,12 @@ void expect_paged_without_loss(const std::vector<std::size_t>& lengths,
 
   // The listing as rows of the terminal's width.
   std::vector<std::string> listing = {"Inserted before sentence 1"};
-  std::string text = sentences_of_lengths(lengths);
   for (std::size_t start = 0, end;
-       (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    std::string line = "  >" + text.substr(start, end - start);
-    for (std::size_t from = 0; from < line.size(); from += columns) {
-      listing.push_back(line.substr(from, static_cast<std::size_t>(columns)));
+       (end = document.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    for (const std::string& row :
+         rows_of_sentence(document.substr(start, end - start), columns)) {
+      listing.push_back(row);
     }
   }
   std::vector<std::string> all = model.all_rows();
@@ -628,7 +669,9 @@ void expect_paged_without_loss(const std::vector<std::size_t>& lengths,
 }
 
 TEST(TerminalTest, NarrowTerminalPagesWithNoLineLost) {
-  // Lines of 40 to 79 bytes, in a cycle.
+  // Lines of 40 to 79 bytes on 80 columns, in a cycle: on a narrow terminal
+  // they are laid out for its width, and a word too long for such a line
+  // wraps at the terminal's edge.
   std::vector<std::size_t> mixed;
   for (int k = 0; k < 90; ++k)
     mixed.push_back(40 + (k * 7) % 40);
@@ -639,13 +682,16 @@ TEST(TerminalTest, NarrowTerminalPagesWithNoLineLost) {
   for (const auto& size : sizes) {
     SCOPED_TRACE(std::to_string(size.columns) + "x" +
                  std::to_string(size.rows));
-    expect_paged_without_loss(mixed, size.rows, size.columns);
+    expect_paged_without_loss(sentences_of_lengths(mixed), size.rows,
+                              size.columns);
   }
 }
 
 TEST(TerminalTest, LinesOfExactlyTheWidthFillThePage) {
   // The cursor waits in the last column: each such line is one row, so a
-  // page is rows - 1 of them.
+  // page is rows - 1 rows. A sentence of one word of width - 3 bytes is
+  // laid out as "  >" and a line of the indentation and the word, which
+  // fills the row.
   static const struct {
     int columns;
     int rows;
@@ -653,8 +699,13 @@ TEST(TerminalTest, LinesOfExactlyTheWidthFillThePage) {
   for (const auto& size : sizes) {
     SCOPED_TRACE(std::to_string(size.columns) + "x" +
                  std::to_string(size.rows));
-    std::vector<std::size_t> exact(100, static_cast<std::size_t>(size.columns));
-    expect_paged_without_loss(exact, size.rows, size.columns);
+    std::string document;
+    for (int k = 1; k <= 100; ++k) {
+      std::string word = "Line" + std::to_string(k);
+      word.resize(static_cast<std::size_t>(size.columns - 4), 'w');
+      document += word + ".\n";
+    }
+    expect_paged_without_loss(document, size.rows, size.columns);
   }
 }
 
@@ -756,7 +807,9 @@ TEST(TerminalTest, SignalThatEndsRunErasesStatusLine) {
 
 TEST(TerminalTest, StatusLineErasedWhenPipedListingEndsBySignal) {
   // A listing far larger than a pipe holds, while "Computing differences"
-  // shows: kesta waits on the pipe, or finds it closed.
+  // shows: kesta waits on the pipe, or finds it closed. The status line is
+  // erased before the first bytes go into the pipe, or by the signal when
+  // it comes before them.
   std::string dir = make_temporary_directory();
   std::string one, two;
   for (int k = 1; k <= 4000; ++k) {
@@ -797,7 +850,10 @@ TEST(TerminalTest, StatusLineErasedWhenPipedListingEndsBySignal) {
     int status = run.finish();
     ASSERT_TRUE(status >= 0 && WIFSIGNALED(status)) << status;
     EXPECT_EQ(c.ending, WTERMSIG(status));
-    EXPECT_TRUE(ends_with(run.screen(), computing + "\r\033[K"));
+    const std::string& screen = run.screen();
+    EXPECT_TRUE(ends_with(screen, computing + "\r\033[K") ||
+                ends_with(screen, computing + "\r\r\033[K\r"))
+        << testing::PrintToString(screen);
     EXPECT_TRUE(run.settings_kept());
     if (!c.reader_gone)
       close(listing[0]);
@@ -830,7 +886,7 @@ TEST(TerminalTest, PromptComesBackAfterStopAndContinueAtIt) {
     EXPECT_TRUE(ends_with(run.screen(), sentence(19) + prompt_on(columns) +
                                             prompt_on(columns, "\r") + erased +
                                             sentence(20) + prompt_on(columns) +
-                                            "\r\n"));
+                                            erased));
     EXPECT_TRUE(run.settings_kept());
   }
 }

@@ -9,6 +9,10 @@
 // 1 when standard output is a character device (a terminal, /dev/null).
 int stdout_is_console();
 
+// 1 when standard output is a pipe or a socket: the program that reads it
+// may write to the same screen as the console.
+int stdout_is_pipe();
+
 // Opens the console; call once at start, after console mode is decided and
 // before any console output. It reads the locale's character set, for the
 // C1 controls (below), and changes no other part of the program's locale.
@@ -23,14 +27,18 @@ int stdout_is_console();
 void console_open(int console_mode);
 
 // Gives the terminal back at the end of the run: console text still held
-// back is written, then normal video and the user's settings return. Called
-// once, by end_run; nothing reaches the console after it.
+// back is written, then normal video returns, a status line or prompt that
+// shows is erased, the listing's line is ended where the run left it open
+// (console mode), so that the shell starts on an empty row, and the user's
+// settings return. Called once, by end_run; nothing reaches the console
+// after it.
 void console_close();
 
 // Ends the process by `signal_number`, as its default action would, after
-// giving the terminal back in a way that is safe in a signal handler:
-// normal video, the status line erased if one shows, and the user's
-// settings, while console text still held back is dropped. The console's
+// giving the terminal back in a way that is safe in a signal handler, as
+// console_close does (normal video, a status line or prompt erased or the
+// listing's line ended, the user's settings), while console text still
+// held back is dropped. The console's
 // own signal handlers end the run here, and so does a closed pipe, which
 // ends kesta as it ends any filter.
 [[noreturn]] void console_end_by_signal(int signal_number);
@@ -44,10 +52,11 @@ int console_has_terminal();
 int console_rows();
 int console_columns();
 
-// Says whether a status line shows (1) or not (0), so that a signal that
-// ends the run can erase it. Set it before a status text is written and
-// clear it once the text is erased.
+// Say whether a status line, or the pager's prompt, shows (1) or not (0),
+// so that the run's end, a signal's too, can erase it. Set it before the
+// text is written and clear it once the text is erased.
 void console_status_shown(int shown);
+void console_prompt_shown(int shown);
 
 // "\r" returns to column 0, "\n" moves one row down, byte 7 rings the bell.
 void console_write(const char* text);
@@ -79,7 +88,10 @@ void console_make_safe_for_stdout(char* text, std::size_t length);
 // console mode calls it first, so that the two reach the screen in order.
 void console_flush();
 
-// Blanks from the cursor to the end of its row; the cursor stays.
+// Blanks from the cursor to the end of its row; the cursor stays. Where the
+// terminal takes no escape sequences (TERM "dumb", empty or unset), by
+// spaces over what was written on the row and "\r" back to its start, where
+// the program always clears.
 void console_clear_eol();
 
 // Colours of marked words, the foreground alone, so that the terminal's
@@ -103,7 +115,8 @@ void console_set_colour(int colour);
 
 // Attribute byte: foreground bits 0-2, intensity bit 3, background bits 4-6,
 // blink bit 7. The normal attribute is 0x07 and shows in the terminal's own
-// colours; 0x70 shows as inverse video.
+// colours; 0x70 shows as inverse video. A terminal that takes no escape
+// sequences shows every attribute as the normal one.
 void console_set_attr(int attribute);
 int console_get_attr();
 

@@ -113,6 +113,9 @@ void fake_console_type(const std::string& typed, std::size_t at) {
 int stdout_is_console() {
   return 0;
 }
+int stdout_is_pipe() {
+  return 0;
+}
 void console_open(int) {}
 
 void console_close() {
@@ -142,6 +145,9 @@ int console_columns() {
 void console_status_shown(int shown) {
   status_shown = shown;
 }
+
+// Only a signal's end reads it, and here no end of the run erases.
+void console_prompt_shown(int) {}
 
 void console_write(const char* text) {
   record_own(text);

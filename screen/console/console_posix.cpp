@@ -35,15 +35,21 @@ constexpr int normal_attribute = 0x07;
 // All that the signal handlers read: each set before a handler that reads
 // it can run, and never changed afterwards, or a sig_atomic_t. The ending
 // signals' handler is installed as soon as the terminal is open, before
-// the rest is set up: of these it reads `terminal`, set before it, and
-// saved_settings only while settings_changed is 1, which is first set once
-// all three settings are made. keyboard and the settings are set before
-// the handlers of a stop and a continue, which read them, are installed.
+// the rest is set up: of these it reads `terminal`, plain_terminal and
+// listing_on_terminal, set before it, and saved_settings only while
+// settings_changed is 1, which is first set once all three settings are
+// made. keyboard and the settings are set before the handlers of a stop
+// and a continue, which read them, are installed.
 // A handler touches nothing else in this file; above all not the bytes
 // that console_putc holds back, which it could catch half queued or half
 // written.
 int terminal = -1;  // /dev/tty, or -1 without a controlling terminal
 int keyboard;       // 1 when keys are read: console mode with a terminal
+// 1 where TERM is "dumb", empty or unset: nothing sent may hold an escape
+// sequence, so attributes are not shown and a row is erased with spaces.
+int plain_terminal;
+// 1 in console mode with a terminal: the listing is paged on the screen.
+int listing_on_terminal;
 struct termios saved_settings;   // as the user had them
 struct termios paging_settings;  // single keys, no echo, no output processing
 struct termios prompt_settings;  // the same, with Ctrl-C delivered as a key
@@ -59,12 +65,22 @@ volatile sig_atomic_t current_attribute = normal_attribute;
 volatile sig_atomic_t current_colour = console_colour_normal;
 volatile sig_atomic_t size_stale = 1;  // the window may have been resized
 volatile sig_atomic_t status_shown;    // 1 while a status line shows
+volatile sig_atomic_t prompt_shown;    // 1 while the pager's prompt shows
+// The characters written on the cursor's row from its start, as far as
+// they reach: 0 when the cursor starts an empty row, where the shell's
+// prompt may follow. While text is being written it is the most the row
+// may hold, so that a signal then ends a line that may be open and erases
+// all that a plain terminal's row may show.
+volatile sig_atomic_t row_length;
+// Spaces that can't wrap to the next row: the width less one.
+volatile sig_atomic_t row_room = 79;
 // 1 once the run went on after a stop while the prompt waited.
 volatile sig_atomic_t continued_at_prompt;
 int hang_up_ignored;  // SIGHUP was ignored when the run started (nohup)
 
 int rows = 25;
 int columns = 80;
+int cursor_column;  // on its row, as row_length counts; main path only
 
 // Text from outside the program, as the locale's character set writes its
 // C1 controls; the stream holds the pager's 0xC2 that may begin one.
@@ -136,10 +152,44 @@ int attribute_sequence(int attribute, char* out) {
 char pending[1024];
 std::size_t pending_used;
 
+// Writes text to the terminal, following where it leaves the cursor's row.
+// "\r" goes to its start, "\n" to the start of an empty row below (the
+// program's line ends are "\r\n"); text wrapped at the edge is counted on
+// the row it began, which only ever needs a line end after it. Bell and
+// backspace move nothing forward.
+void write_to_terminal(const char* text, std::size_t length) {
+  int column = cursor_column, reach = row_length, most = reach;
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      column = 0;
+      reach = 0;
+    } else if (c == '\r') {
+      column = 0;
+    } else if (c == '\b') {
+      if (column > 0)
+        --column;
+    } else if (c != '\a') {
+      if (++column > reach)
+        reach = column;
+      if (reach > most)
+        most = reach;
+    }
+  }
+  row_length = most;
+  write_all(terminal, text, length);
+  row_length = reach;
+  cursor_column = column;
+}
+
 void flush_pending() {
   if (pending_used == 0)
     return;
-  write_all(terminal >= 0 ? terminal : 2, pending, pending_used);
+  if (terminal >= 0) {
+    write_to_terminal(pending, pending_used);
+  } else {
+    write_all(2, pending, pending_used);
+  }
   pending_used = 0;
 }
 
@@ -164,9 +214,11 @@ void write_out_queued() {
   flush_pending();
 }
 
-// Writes the sequence for `attribute` alone, nothing held back. Safe in a
-// handler.
+// Writes the sequence for `attribute` alone, nothing held back; nothing on
+// a plain terminal. Safe in a handler.
 void write_attribute(int attribute) {
+  if (plain_terminal)
+    return;
   char sequence[24];
   write_all(terminal, sequence, attribute_sequence(attribute, sequence));
 }
@@ -248,14 +300,39 @@ void set_default(int signal_number) {
   sigaction(signal_number, &action, nullptr);
 }
 
-// The screen as a signal's end leaves it, put right with fixed sequences:
-// normal video, and no status line left inside the listing or under the
-// shell's prompt. Safe in a handler: it reads only what the handlers may
-// read and writes with write(2) alone.
-void leave_screen_at_signal() {
-  restore_screen(1);
-  if (status_shown)
+// Erases the cursor's row from its start and leaves the cursor there: by
+// ESC [ K, or on a plain terminal by as many spaces as the row may hold.
+// Safe in a handler.
+void erase_row() {
+  if (!plain_terminal) {
     write_all(terminal, "\r\033[K", 4);
+    return;
+  }
+  static const char spaces[] = "\r                                ";
+  int left = row_length < row_room ? row_length : row_room;
+  write_all(terminal, spaces, 1);
+  while (left > 0) {
+    const int n = left < 32 ? left : 32;
+    write_all(terminal, spaces + 1, static_cast<std::size_t>(n));
+    left -= n;
+  }
+  write_all(terminal, "\r", 1);
+}
+
+// The screen as the run's end leaves it for the shell: normal video, no
+// status line or prompt left inside the listing or under the shell's
+// prompt, and the cursor at the start of an empty row: where the listing's
+// row is left open (ESC or a signal in the middle of a line), a line end
+// ends it. A listing in a file or a pipe leaves the terminal's rows as they
+// are. Safe in a handler: it reads only what the handlers may read and
+// writes with write(2) alone.
+void leave_screen(int after_signal) {
+  restore_screen(after_signal);
+  if (status_shown || prompt_shown) {
+    erase_row();
+  } else if (listing_on_terminal && row_length > 0) {
+    write_all(terminal, "\r\n", 2);
+  }
 }
 
 void install(int signal_number, void (*handler)(int));
@@ -297,6 +374,7 @@ void read_window_size() {
   int known = ioctl(terminal, TIOCGWINSZ, &size) == 0;
   rows = known && size.ws_row > 0 ? size.ws_row : 25;
   columns = known && size.ws_col > 0 ? size.ws_col : 80;
+  row_room = columns - 1;
 }
 
 // The way the locale's character set writes the C1 controls. Only
@@ -516,6 +594,12 @@ int stdout_is_console() {
   return fstat(1, &info) == 0 && S_ISCHR(info.st_mode);
 }
 
+int stdout_is_pipe() {
+  struct stat info;
+  return fstat(1, &info) == 0 &&
+         (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+}
+
 void console_open(int console_mode) {
   struct sigaction at_start;
   hang_up_ignored = sigaction(SIGHUP, nullptr, &at_start) == 0 &&
@@ -529,6 +613,8 @@ void console_open(int console_mode) {
   }
   if (terminal < 0)
     return;
+  plain_terminal = !terminal_takes_escapes(std::getenv("TERM"));
+  listing_on_terminal = console_mode;
   // A status line may show in either mode: a signal's end erases it, and
   // the terminal's width cuts it.
   for (int s : ending_signals)
@@ -559,14 +645,17 @@ void console_open(int console_mode) {
 
 void console_close() {
   write_out_queued();
-  leave_terminal(0);
+  if (terminal < 0)
+    return;
+  leave_screen(0);
+  restore_settings();
 }
 
 // Dies by the signal itself, so that the parent sees what the default
 // action would have shown; 128 + the signal is what a shell reports then.
 void console_end_by_signal(int signal_number) {
   if (terminal >= 0) {
-    leave_screen_at_signal();
+    leave_screen(1);
     restore_settings();
   }
   set_default(signal_number);
@@ -593,11 +682,15 @@ void console_status_shown(int shown) {
   status_shown = shown;
 }
 
+void console_prompt_shown(int shown) {
+  prompt_shown = shown;
+}
+
 void console_write(const char* text) {
   write_out_queued();
   std::size_t length = std::strlen(text);
   if (terminal >= 0) {
-    write_all(terminal, text, length);
+    write_to_terminal(text, length);
     return;
   }
   // Plain text for a log: no returns, no bell.
@@ -665,8 +758,25 @@ void console_flush() {
 
 void console_clear_eol() {
   write_out_queued();
-  if (terminal >= 0)
+  if (terminal < 0)
+    return;
+  if (!plain_terminal) {
     write_all(terminal, "\033[K", 3);
+  } else {
+    // Spaces over what the row holds past the cursor, short of the last
+    // column, then back: from the row's start, where the program always
+    // clears, by a return.
+    const int reach = row_length < row_room ? row_length : row_room;
+    if (reach <= cursor_column) {
+      row_length = cursor_column;
+      return;
+    }
+    std::string blank(static_cast<std::size_t>(reach - cursor_column), ' ');
+    blank.append(cursor_column == 0 ? std::string("\r")
+                                    : std::string(blank.size(), '\b'));
+    write_all(terminal, blank.data(), blank.size());
+  }
+  row_length = cursor_column;
 }
 
 void console_set_attr(int attribute) {

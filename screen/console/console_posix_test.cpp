@@ -133,7 +133,8 @@ TEST(ConsolePosixTest, SignalWhileHeldTextIsWrittenLeavesItWrittenOnce) {
   }));
   read_screen();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(held + "\033[0;7m" + "\033[0m", screen);
+  // The row that the text leaves open is ended at the close.
+  EXPECT_EQ(held + "\033[0;7m" + "\033[0m" + "\r\n", screen);
   close(master);
   close(slave);
   close(ready[0]);
@@ -210,6 +211,9 @@ enum colour_ending { closed, interrupted, stopped_and_closed, flushed };
 }
 
 TEST(ConsolePosixTest, ColourOnlyOnItsTerminalAndGivenBackAtEveryEnd) {
+  // Every end but the one that drops "word" unwritten ends the row that
+  // "word" leaves open, in the terminal's own colour; after Ctrl-C, which
+  // may have thrown the word away, the line end is written all the same.
   static const struct {
     const char* name;
     const char* term;
@@ -219,19 +223,19 @@ TEST(ConsolePosixTest, ColourOnlyOnItsTerminalAndGivenBackAtEveryEnd) {
     int signal;  // that the child ends by, or 0 for exit code 0
     std::string screen;
   } cases[] = {
-      {"closed", "xterm", nullptr, 0, closed, 0, "\033[31mword\033[39m"},
+      {"closed", "xterm", nullptr, 0, closed, 0, "\033[31mword\033[39m\r\n"},
       // What was held back is dropped; the colour is not left on.
       {"interrupted", "xterm", nullptr, 0, interrupted, SIGINT,
        "\033[31m\033[39m"},
       {"stopped, going on, closed", "xterm", nullptr, 0, stopped_and_closed, 0,
-       "\033[31m\033[39m\033[31mword\033[39m"},
+       "\033[31m\033[39m\033[31mword\033[39m\r\n"},
       {"output thrown away by Ctrl-C", "xterm", nullptr, 0, flushed, SIGINT,
-       "\033[39m"},
-      {"NO_COLOR", "xterm", "1", 0, closed, 0, "word"},
-      {"NO_COLOR empty", "xterm", "", 0, closed, 0, "\033[31mword\033[39m"},
+       "\033[39m\r\n"},
+      {"NO_COLOR", "xterm", "1", 0, closed, 0, "word\r\n"},
+      {"NO_COLOR empty", "xterm", "", 0, closed, 0, "\033[31mword\033[39m\r\n"},
       {"TERM=dumb", "dumb", nullptr, 0, interrupted, SIGINT, ""},
       {"standard output not the terminal", "xterm", nullptr, 1, closed, 0,
-       "word"},
+       "word\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
