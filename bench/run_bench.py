@@ -229,8 +229,12 @@ def time_rounds(rounds, run_kesta, diff, run_other, listing, err, diff_out,
             remove_outputs(listing, err, diff_out, diff_err,
                            listing + ".other")
         runs = 3 if run_other else 2
+        # Rotated every round and reversed every other cycle of rotations,
+        # so that each program runs first as often as the others: with two
+        # programs, rotating and reversing in the same round would cancel
+        # out and kesta would always run first.
         order = [(r + i) % runs for i in range(runs)]
-        if r % 2:
+        if (r // runs) % 2:
             order.reverse()
         t = [0.0, 0.0, 0.0]
         for which in order:

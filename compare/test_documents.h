@@ -36,6 +36,15 @@ class test_documents {
     }
   }
 
+  // The arrays go with the object: the globals must not outlive them, or a
+  // later test in the same process takes them for a load's own arrays.
+  ~test_documents() {
+    fingerprints1 = nullptr;
+    fingerprints2 = nullptr;
+    n1 = 0;
+    n2 = 0;
+  }
+
   test_documents(const test_documents&) = delete;
   test_documents& operator=(const test_documents&) = delete;
 
