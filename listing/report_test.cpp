@@ -23,6 +23,7 @@
 #include "listing/word_diff.h"
 #include "reading/document_loader.h"
 #include "reading/sentence_scanner.h"
+#include "reading/test_files.h"
 #include "run/run_state.h"
 #include "screen/console/console_fake.h"
 #include "screen/pager.h"
@@ -37,63 +38,6 @@ void write_document(const std::string& path, const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::fclose(file);
 }
-
-// A document that reports a length of 0, as those under /proc do, and so is
-// read from its start: the environment of a child process (/proc/PID/
-// environ) that holds one entry, "D=" and the text, and a 0 byte after it.
-class zero_length_document {
- public:
-  explicit zero_length_document(const std::string& text) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0)
-      std::abort();
-    pid_ = fork();
-    if (pid_ < 0)
-      std::abort();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      close(in[0]);
-      close(in[1]);
-      close(out[0]);
-      close(out[1]);
-      std::string entry = "D=" + text;
-      char* const argv[] = {const_cast<char*>("cat"), nullptr};
-      char* const envp[] = {&entry[0], nullptr};
-      execve("/bin/cat", argv, envp);
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    input_ = in[1];
-    // Once cat echoes a line, it runs with its environment in place.
-    char echoed[2];
-    if (write(input_, "x\n", 2) != 2 || read(out[0], echoed, 2) != 2) {
-      std::abort();
-    }
-    close(out[0]);
-    path_ = "/proc/" + std::to_string(pid_) + "/environ";
-  }
-  ~zero_length_document() {
-    close(input_);  // cat ends at the end of its input
-    waitpid(pid_, nullptr, 0);
-  }
-  zero_length_document(const zero_length_document&) = delete;
-  zero_length_document& operator=(const zero_length_document&) = delete;
-
-  const char* path() const {
-    return path_.c_str();
-  }
-  // The bytes it holds.
-  static std::string bytes_of(const std::string& text) {
-    return "D=" + text + std::string(1, '\0');
-  }
-
- private:
-  pid_t pid_;
-  int input_;
-  std::string path_;
-};
 
 class ReportTest : public testing::Test {
  protected:
@@ -484,7 +428,7 @@ TEST_F(ReportDeathTest, PassesOverUnlistedSentencesUnreadWhereItSeeks) {
   fingerprints2[4] ^= 1;  // "Delta four.", which no entry lists
   EXPECT_EQ(five_listing(), report(five_runs));
 
-  zero_length_document read1(five1), read2(five2);
+  zero_length_file read1(five1), read2(five2);
   load_files(read1.path(), read2.path());
   ASSERT_EQ(5, n2);
   fingerprints2[4] ^= 1;
@@ -675,14 +619,14 @@ TEST_F(ReportTest, SeekingListsWhatReadingThroughLists) {
     options = run_options{round % 2, (round / 2) % 2, (round / 4) % 2};
     const std::string text1 = document_of_every_end(random);
     const std::string text2 = document_of_every_end(random);
-    zero_length_document read1(text1), read2(text2);
+    zero_length_file read1(text1), read2(text2);
     load_files(read1.path(), read2.path());
     const int count1 = n1, count2 = n2;
     const std::vector<match_run> runs = random_runs(count1, count2, random);
     const std::string read_through = report(runs);
 
-    load(zero_length_document::bytes_of(text1),
-         zero_length_document::bytes_of(text2));
+    load(zero_length_file::bytes_of(text1),
+         zero_length_file::bytes_of(text2));
     ASSERT_EQ(count1, n1);
     ASSERT_EQ(count2, n2);
     SCOPED_TRACE(testing::Message()

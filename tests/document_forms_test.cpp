@@ -34,25 +34,6 @@ constexpr bool sanitized = true;
 constexpr bool sanitized = false;
 #endif
 
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-// What follows the header's file lines in a redirected listing.
-std::string after_file_lines(const std::string& listing) {
-  std::size_t at = listing.find("\r\nCompare files:\r\n");
-  if (at == std::string::npos)
-    return "";
-  at += 18;
-  for (int line = 0; line < 2; ++line) {
-    at = listing.find("\r\n", at);
-    if (at == std::string::npos)
-      return "";
-    at += 2;
-  }
-  return listing.substr(at);
-}
-
 // The header's file line whose name begins with `name` (or is it, when it
 // ends with a blank), without its line end.
 std::string file_line(const std::string& listing, const std::string& name) {

@@ -162,3 +162,21 @@ program_result run_program(const std::vector<std::string>& arguments,
   remove_tree(scratch);
   return result;
 }
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string after_file_lines(const std::string& listing) {
+  std::size_t at = listing.find("\r\nCompare files:\r\n");
+  if (at == std::string::npos)
+    return "";
+  at += 18;
+  for (int line = 0; line < 2; ++line) {
+    at = listing.find("\r\n", at);
+    if (at == std::string::npos)
+      return "";
+    at += 2;
+  }
+  return listing.substr(at);
+}

@@ -56,4 +56,10 @@ void write_file(const std::string& path, const std::string& bytes);
 bool make_socket_file(const std::string& path);
 std::string read_file(const std::string& path);
 
+bool contains(const std::string& text, const std::string& part);
+// What follows the header's two file lines in a redirected listing, or ""
+// where there are none: the listing as it doesn't depend on the files'
+// names, sizes and times.
+std::string after_file_lines(const std::string& listing);
+
 #endif  // TESTS_PROGRAM_RUN_H_

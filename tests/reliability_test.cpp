@@ -47,25 +47,6 @@ std::string numbered_sentences(int count, const std::string& word, int width) {
   return text;
 }
 
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-// What follows the header's file lines in a redirected listing.
-std::string after_file_lines(const std::string& listing) {
-  std::size_t at = listing.find("\r\nCompare files:\r\n");
-  if (at == std::string::npos)
-    return "";
-  at += 18;
-  for (int line = 0; line < 2; ++line) {
-    at = listing.find("\r\n", at);
-    if (at == std::string::npos)
-      return "";
-    at += 2;
-  }
-  return listing.substr(at);
-}
-
 class ReliabilityTest : public testing::Test {
  protected:
   void SetUp() override {
