@@ -109,6 +109,10 @@ deb:
 	@$(MAKE) --no-print-directory build
 	cd $(BUILD) && cpack -G DEB
 
+# Formats the C++ sources as .ci/run checks them, with the same clang-format.
+format:
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 -i
+
 clean:
 	rm -rf $(BUILD) $(NO_SIMD_BUILD) $(SANITIZE_BUILD)
 

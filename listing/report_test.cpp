@@ -625,8 +625,7 @@ TEST_F(ReportTest, SeekingListsWhatReadingThroughLists) {
     const std::vector<match_run> runs = random_runs(count1, count2, random);
     const std::string read_through = report(runs);
 
-    load(zero_length_file::bytes_of(text1),
-         zero_length_file::bytes_of(text2));
+    load(zero_length_file::bytes_of(text1), zero_length_file::bytes_of(text2));
     ASSERT_EQ(count1, n1);
     ASSERT_EQ(count2, n2);
     SCOPED_TRACE(testing::Message()
