@@ -242,23 +242,6 @@ void check_listing(const std::string& output,
   REQUIRE(next == entries.size(), "entries missing from the listing");
 }
 
-std::vector<std::string> words_of(const std::string& text) {
-  std::vector<std::string> words;
-  std::string word;
-  for (unsigned char c : text) {
-    if (c <= 32) {
-      if (!word.empty())
-        words.push_back(word);
-      word.clear();
-    } else {
-      word += static_cast<char>(c);
-    }
-  }
-  if (!word.empty())
-    words.push_back(word);
-  return words;
-}
-
 // The moved sentences, the pairing read literally: in each entry the
 // copies of a sentence on its two sides pair off first; then each removed
 // sentence left, in file order, takes the first added one left with its

@@ -33,3 +33,20 @@ void memory_document::set(const std::uint8_t* bytes, std::size_t length) {
     done += static_cast<std::size_t>(n);
   }
 }
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (unsigned char c : text) {
+    if (c <= 32) {
+      if (!word.empty())
+        words.push_back(word);
+      word.clear();
+    } else {
+      word += static_cast<char>(c);
+    }
+  }
+  if (!word.empty())
+    words.push_back(word);
+  return words;
+}

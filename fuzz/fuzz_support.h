@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Stops the process with `what` when `condition` fails. Not assert: the
 // plain build compiles assertions out, and its replay must still catch a
@@ -18,6 +19,11 @@
 
 [[noreturn]] void fuzz_failure(const char* file, int line,
                                const std::string& what);
+
+// The words of `text` as the listing's words are: runs of bytes above 32,
+// the rule written out here so that the targets don't take it from the code
+// they check.
+std::vector<std::string> words_of(const std::string& text);
 
 // A document kept in a memory file, reachable by a path (/proc/self/fd/N)
 // so that it is opened the way the program opens any document.

@@ -24,23 +24,6 @@ const char* const vocabulary[16] = {
 const char* const blanks[16] = {" ", " ", " ", " ", " ",  " ",  " ",    " ",
                                 " ", " ", " ", " ", "  ", "\t", "\r\n", "\x01"};
 
-std::vector<std::string> words_of(const std::string& text) {
-  std::vector<std::string> words;
-  std::string word;
-  for (unsigned char c : text) {
-    if (c <= 32) {
-      if (!word.empty())
-        words.push_back(word);
-      word.clear();
-    } else {
-      word += static_cast<char>(c);
-    }
-  }
-  if (!word.empty())
-    words.push_back(word);
-  return words;
-}
-
 struct plain_marks {
   std::vector<unsigned char> deleted, inserted;
 };
