@@ -168,8 +168,12 @@ template <int way>
 inline index forward_snake_end(const fingerprint* f1, const fingerprint* f2,
                                index x) {
   if (way == one_by_one) {
-    while (f1[x + 1] == f2[x])
-      ++x;
+    // Most steps follow no pair: the loop is kept off their path.
+    if (__builtin_expect(f1[x + 1] == f2[x], 0)) {
+      do
+        ++x;
+      while (f1[x + 1] == f2[x]);
+    }
     return x;
   }
   for (;;) {
@@ -186,8 +190,11 @@ template <int way>
 inline index reverse_snake_end(const fingerprint* f1, const fingerprint* f2,
                                index x) {
   if (way == one_by_one) {
-    while (f1[x] == f2[x])
-      --x;
+    if (__builtin_expect(f1[x] == f2[x], 0)) {
+      do
+        --x;
+      while (f1[x] == f2[x]);
+    }
     return x;
   }
   for (;;) {
@@ -245,15 +252,14 @@ inline position* positions(diagonal_value* element) {
 // The steps on diagonals first, first + 2, ... up to last: the search's
 // short path, where nearly all of its time goes. What the steps make and
 // test is fixed for the stretch by the form; the sentinels end the snakes.
-// On return s.k, s.entry and s.x describe the meeting step or the last
-// step made.
+// On a meeting s.k, s.entry and s.x describe the meeting step.
 template <int form>
 meeting take_inner_steps(search_frame& s, index first, index last) {
   constexpr int way = form & four_at_once;
   // Moving pointers, two diagonals on a step: F[k] and R[j], by which the
   // meeting tests find R[k] and F[j] too, delta elements away; and f2
   // shifted by each diagonal, so that a step finds y + 1 (forwards) or y
-  // (backwards) at x.
+  // (backwards) at x. Two steps a turn, the second at offset 2.
   position* fk = positions(s.forward + first);
   position* rj = positions(s.reverse + first + s.delta);
   const index delta = s.delta;
@@ -261,37 +267,59 @@ meeting take_inner_steps(search_frame& s, index first, index last) {
   const fingerprint* f1 = s.f1;
   const fingerprint* f2k = s.f2 + first + 1;
   const fingerprint* f2j = s.f2 + first + s.delta;
-  position x = 0, entry = 0;
-  meeting met = no_meeting;
-  for (; fk < stop; fk += 2, rj += 2, f2k += 2, f2j += 2) {
+  index x = 0;
+  // The step on the diagonal that fo, ro, f2o and f2p point at. Its
+  // positions are read into full-width registers, which index the copies
+  // as they are.
+  auto step = [&](position* fo, position* ro, const fingerprint* f2o,
+                  const fingerprint* f2p) -> meeting {
     if (form & forward_steps) {
       // Enter from the neighbour that reached further: a conditional move,
       // not a branch. A tie takes one sentence of f1 more.
-      x = entry = std::max(fk[-1], fk[1] + 1);
-      x = static_cast<position>(forward_snake_end<way>(f1, f2k, x));
-      *fk = x;
-      if ((form & forward_test) && x >= rj[-delta]) {
-        met = forward_meeting;
-        break;
-      }
+      const index below = fo[-1], above = fo[1];
+      x = std::max(below, above + 1);
+      x = forward_snake_end<way>(f1, f2o, x);
+      *fo = static_cast<position>(x);
+      if ((form & forward_test) && static_cast<position>(x) >= ro[-delta])
+        return forward_meeting;
     }
     if (form & reverse_steps) {
       // Enter from the one that came back further; a tie gives one
       // sentence of f1 back.
-      x = entry = std::min(rj[-1] - 1, rj[1]);
-      x = static_cast<position>(reverse_snake_end<way>(f1, f2j, x));
-      *rj = x;
-      if ((form & reverse_test) && fk[delta] >= x) {
-        met = reverse_meeting;
-        break;
-      }
+      const index below = ro[-1], above = ro[1];
+      x = std::min(below - 1, above);
+      x = reverse_snake_end<way>(f1, f2p, x);
+      *ro = static_cast<position>(x);
+      if ((form & reverse_test) && fo[delta] >= static_cast<position>(x))
+        return reverse_meeting;
+    }
+    return no_meeting;
+  };
+  meeting met = no_meeting;
+  index o = 0;
+  const position* const pair_stop = stop - 2;
+  for (; fk < pair_stop; fk += 4, rj += 4, f2k += 4, f2j += 4) {
+    met = step(fk, rj, f2k, f2j);
+    if (met != no_meeting)
+      break;
+    met = step(fk + 2, rj + 2, f2k + 2, f2j + 2);
+    if (met != no_meeting) {
+      o = 2;
+      break;
     }
   }
-  const index made =
-      (fk - positions(s.forward + first)) / 2 + (met != no_meeting);
-  s.k = first + 2 * (made - 1);
+  if (met == no_meeting && fk < stop)
+    met = step(fk, rj, f2k, f2j);
+  if (met == no_meeting)
+    return met;
+  // The meeting step's entry, from the neighbours it entered from, which
+  // no step of the level changes.
+  fk += o;
+  rj += o;
+  s.k = first + (fk - positions(s.forward + first));
   s.x = x;
-  s.entry = entry;
+  s.entry = met == forward_meeting ? std::max(fk[-1], fk[1] + 1)
+                                   : std::min(rj[-1] - 1, rj[1]);
   return met;
 }
 
@@ -342,9 +370,8 @@ meeting take_level(search_frame& s, index e) {
   const index reverse_low = std::max(-e, -s.m);
   const index reverse_high = std::min(e, s.n);
   // Until the two searches' diagonals overlap no test can pass.
-  const int tested = s.delta <= 2 * e && -s.delta <= 2 * e
-                         ? forward_test | reverse_test
-                         : 0;
+  const int tested =
+      s.delta <= 2 * e && -s.delta <= 2 * e ? forward_test | reverse_test : 0;
   const index both_low = std::max(forward_low, reverse_low);
   const index both_high = std::min(forward_high, reverse_high);
   meeting met;
