@@ -119,14 +119,43 @@ fingerprint copy_with_unused(const fingerprint* from, index count,
   return unused;
 }
 
-// Copies sentences a + 1..c of f1 and b + 1..d of f2 into s.f1 and s.f2
-// from s.a + 1 and s.b + 1 on, with the sentinel zone of level 0.
-void copy_region(search_frame& s, index a, index b) {
-  s.sentinel2 = copy_with_unused(fingerprints1 + a + 1, s.n, s.f1 + s.a + 1, 0);
-  s.sentinel1 =
-      copy_with_unused(fingerprints2 + b + 1, s.m, s.f2 + s.b + 1, s.sentinel2);
-  s.f1[s.a] = s.f1[s.c + 1] = s.sentinel1;
-  s.f2[s.b] = s.f2[s.d + 1] = s.sentinel2;
+// What the copies hold: sentences a + 1..c of f1 and b + 1..d of f2, from
+// copy_origin + 1 on, and the sentinels for them. Copied by the first
+// search after the vectors are allocated, which in a run is the whole
+// region left to align; the searches of its parts only place their
+// sentinels. Those past a part's end are put back when its search is
+// done. Those before its start are left: the alignment searches no region
+// that starts before a region searched already, so the copies only stop
+// holding the sentences up to low1 of f1 and low2 of f2.
+struct copied_region {
+  bool valid;
+  index a, b, c, d;
+  index low1, low2;
+  fingerprint sentinel1, sentinel2;
+};
+copied_region copied;
+
+// Makes the copies hold sentences a + 1..c of f1 and b + 1..d of f2, unless
+// they hold them already.
+void copy_region(index a, index b, index c, index d) {
+  if (copied.valid && a >= copied.low1 && c <= copied.c && b >= copied.low2 &&
+      d <= copied.d) {
+    return;
+  }
+  const fingerprint sentinel2 = copy_with_unused(fingerprints1 + a + 1, c - a,
+                                                 padded1 + copy_origin + 1, 0);
+  const fingerprint sentinel1 = copy_with_unused(
+      fingerprints2 + b + 1, d - b, padded2 + copy_origin + 1, sentinel2);
+  copied = {true, a, b, c, d, a, b, sentinel1, sentinel2};
+}
+
+// Puts back the copy of the sentences of `from` that elements low..high of
+// `to` hold, sentence first + 1 at copy_origin + 1, up to sentence last.
+void restore_copy(fingerprint* to, const fingerprint* from, index first,
+                  index last, index low, index high) {
+  high = std::min(high, copy_origin + last - first);
+  for (index i = low; i <= high; ++i)
+    to[i] = from[i - copy_origin + first];
 }
 
 // Makes room for the steps of level e: past c, d forwards and below a, b
@@ -413,6 +442,8 @@ diagonal_vectors allocate_diagonal_vectors(sentence_number n1,
   }
   vectors.forward = forward_allocation + n1 + 1;
   vectors.reverse = reverse_allocation + n1 + 1;
+  // New documents: the copies are of the ones before.
+  copied.valid = false;
   return vectors;
 }
 
@@ -433,26 +464,32 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
     return static_cast<std::int16_t>(n + m);
   }
 
-  search_frame s{copy_origin,
-                 copy_origin,
-                 copy_origin + n,
-                 copy_origin + m,
+  copy_region(a, b, c, d);
+  // Positions in f2's copy are shifted so that the region starts at the
+  // same place in both.
+  const index start = a - copied.a + copy_origin;
+  const index shift = b - copied.b - (a - copied.a);
+  search_frame s{start,
+                 start,
+                 start + n,
+                 start + m,
                  n,
                  m,
                  m - n,
                  vectors.forward,
                  vectors.reverse,
                  padded1,
-                 padded2,
-                 a - copy_origin,
-                 b - copy_origin,
+                 padded2 + shift,
+                 copied.a - copy_origin,
+                 copied.b - copy_origin + shift,
                  0,
                  0,
                  0,
-                 0,
-                 0,
+                 copied.sentinel1,
+                 copied.sentinel2,
                  one_by_one};
-  copy_region(s, a, b);
+  s.f1[s.a] = s.f1[s.c + 1] = s.sentinel1;
+  s.f2[s.b] = s.f2[s.d + 1] = s.sentinel2;
   if (chosen_following == snake_following::four_at_once) {
     s.snakes = four_at_once;
   }
@@ -502,6 +539,13 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
     }
     met = take_level(s, e);
   }
+  // The sentinel zones past the region, back to the sentences they covered.
+  restore_copy(padded1, fingerprints1, copied.a, copied.c, s.c + 1,
+               s.c + 1 + e);
+  restore_copy(padded2, fingerprints2, copied.b, copied.d, s.d + 1 + shift,
+               s.d + 1 + e + shift);
+  copied.low1 = a;
+  copied.low2 = b;
   // The levels before, and this one up to the meeting step.
   count_bench_steps_searched(e * (e + 1) / 2 + (s.k + e) / 2 + 1);
 
