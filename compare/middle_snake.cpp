@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -27,12 +28,6 @@ namespace {
 using index = std::ptrdiff_t;
 
 enum meeting { no_meeting, forward_meeting, reverse_meeting };
-
-// The vectors of every search, and where their allocations start: the bases
-// point into the middle, which leak checkers take for a possible loss.
-diagonal_vectors vectors;
-diagonal_value* forward_allocation;
-diagonal_value* reverse_allocation;
 
 // A search: its region, its vectors, how far its two halves have got and
 // its last step. Every part of the search goes by these names. Positions
@@ -63,13 +58,15 @@ struct search_frame {
 // d likewise, a reverse step a and b. The shared arrays are never written:
 // the listing checks the sentences it reads against them.
 //
-// Room for a zone as deep as the deepest level, max_sentences, and the
-// three entries past it that a snake taken four pairs at once reads.
-constexpr index zone_room = max_sentences + 4;
-constexpr index copy_origin = zone_room;  // the region's a and b
-fingerprint padded1[zone_room + max_sentences + 1 + zone_room];
-fingerprint padded2[zone_room + max_sentences + 1 + zone_room];
-
+// Both copies lie in one array, f1's first, each with room on both sides
+// for a zone as deep as the deepest level that a search of the copied
+// region or of its parts reaches, half the region's size and one more,
+// and the three entries past it that a snake taken four pairs at once
+// reads: (n + m + 1) / 2 + 4. So the pages that a search touches are few
+// and shared, and the zones of f1 and f2 between the copies never meet.
+// Each copy is at most max_sentences long, and so is the room: the array
+// holds the largest.
+constexpr index padded_size = 6 * max_sentences + 32;
 // Copies `count` fingerprints from `from` to `to` and returns one that
 // none of them has, nor `other`: one above the highest if there is room.
 fingerprint copy_with_unused(const fingerprint* from, index count,
@@ -119,56 +116,86 @@ fingerprint copy_with_unused(const fingerprint* from, index count,
   return unused;
 }
 
-// What the copies hold: sentences a + 1..c of f1 and b + 1..d of f2, from
-// copy_origin + 1 on, and the sentinels for them. Copied by the first
-// search after the vectors are allocated, which in a run is the whole
-// region left to align; the searches of its parts only place their
-// sentinels. Those past a part's end are put back when its search is
-// done. Those before its start are left: the alignment searches no region
-// that starts before a region searched already, so the copies only stop
-// holding the sentences up to low1 of f1 and low2 of f2.
+// What the copies hold: sentences a + 1..c of f1 from origin1 + 1 on and
+// b + 1..d of f2 from origin2 + 1 on, with zone room `room` beside each,
+// and the sentinels for them. Copied by the first search after the
+// vectors are allocated, which in a run is the whole region left to align;
+// the searches of its parts only place their sentinels. Those past a
+// part's end are put back when its search is done. Those before its start
+// are left: the alignment searches no region that starts before a region
+// searched already, so the copies only stop holding the sentences up to
+// low1 of f1 and low2 of f2.
 struct copied_region {
   bool valid;
   index a, b, c, d;
+  index origin1, origin2, room;
   index low1, low2;
   fingerprint sentinel1, sentinel2;
 };
-copied_region copied;
+
+// The search's memory: its state, then the copies, from the start of a
+// page, so that a short search works in the page that the run's first
+// write here brings in.
+struct alignas(4096) search_memory {
+  copied_region copied;
+  // The vectors of every search, and where their allocations start: the
+  // bases point into the middle, which leak checkers take for a possible
+  // loss.
+  diagonal_vectors vectors;
+  diagonal_value* forward_allocation;
+  diagonal_value* reverse_allocation;
+  snake_following chosen_following;
+  fingerprint padded[padded_size];
+};
+search_memory memory;
 
 // Makes the copies hold sentences a + 1..c of f1 and b + 1..d of f2, unless
 // they hold them already.
 void copy_region(index a, index b, index c, index d) {
+  copied_region& copied = memory.copied;
   if (copied.valid && a >= copied.low1 && c <= copied.c && b >= copied.low2 &&
       d <= copied.d) {
     return;
   }
-  const fingerprint sentinel2 = copy_with_unused(fingerprints1 + a + 1, c - a,
-                                                 padded1 + copy_origin + 1, 0);
+  const index room = (c - a + d - b + 1) / 2 + 4;
+  const index origin1 = room;
+  const index origin2 = origin1 + (c - a) + 1 + 2 * room;
+  assert(origin2 + (d - b) + 1 + room <= padded_size);
+  const fingerprint sentinel2 = copy_with_unused(
+      fingerprints1 + a + 1, c - a, memory.padded + origin1 + 1, 0);
   const fingerprint sentinel1 = copy_with_unused(
-      fingerprints2 + b + 1, d - b, padded2 + copy_origin + 1, sentinel2);
-  copied = {true, a, b, c, d, a, b, sentinel1, sentinel2};
+      fingerprints2 + b + 1, d - b, memory.padded + origin2 + 1, sentinel2);
+  copied.valid = true;
+  copied.a = copied.low1 = a;
+  copied.b = copied.low2 = b;
+  copied.c = c;
+  copied.d = d;
+  copied.origin1 = origin1;
+  copied.origin2 = origin2;
+  copied.room = room;
+  copied.sentinel1 = sentinel1;
+  copied.sentinel2 = sentinel2;
 }
 
 // Puts back the copy of the sentences of `from` that elements low..high of
-// `to` hold, sentence first + 1 at copy_origin + 1, up to sentence last.
-void restore_copy(fingerprint* to, const fingerprint* from, index first,
-                  index last, index low, index high) {
-  high = std::min(high, copy_origin + last - first);
+// the array hold, sentence first + 1 at origin + 1, up to sentence last.
+void restore_copy(const fingerprint* from, index first, index last,
+                  index origin, index low, index high) {
+  high = std::min(high, origin + last - first);
   for (index i = low; i <= high; ++i)
-    to[i] = from[i - copy_origin + first];
+    memory.padded[i] = from[i - origin + first];
 }
 
 // Makes room for the steps of level e: past c, d forwards and below a, b
 // backwards, by e entries at most.
 void grow_sentinel_zone(search_frame& s, index e) {
+  assert(e + 3 < memory.copied.room);
   s.f1[s.a - e] = s.f1[s.c + 1 + e] = s.sentinel1;
   s.f2[s.b - e] = s.f2[s.d + 1 + e] = s.sentinel2;
 }
 
 // How a search follows its snakes: a form bit of take_inner_steps.
 enum snake_way { one_by_one = 0, four_at_once = 16 };
-
-snake_following chosen_following = snake_following::as_sampled;
 
 // Bit i set where p[i] equals q[i], for i = 0..3: four compares, no branch.
 inline unsigned equal_four(const fingerprint* p, const fingerprint* q) {
@@ -429,26 +456,30 @@ meeting take_level(search_frame& s, index e) {
 
 diagonal_vectors allocate_diagonal_vectors(sentence_number n1,
                                            sentence_number n2) {
-  std::free(forward_allocation);
-  std::free(reverse_allocation);
+  // New documents: the copies are of the ones before. Written first, and
+  // kept first by the fence, so that the page is brought in by a write
+  // alone: a read first would bring it in twice.
+  memory.copied.valid = false;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::free(memory.forward_allocation);
+  std::free(memory.reverse_allocation);
   // Both vectors span diagonals -(n1 + 1) to n2 + 1 around their base.
   const std::size_t elements = static_cast<std::size_t>(n1) + n2 + 3;
-  forward_allocation = static_cast<diagonal_value*>(
+  memory.forward_allocation = static_cast<diagonal_value*>(
       std::malloc(elements * sizeof(diagonal_value)));
-  reverse_allocation = static_cast<diagonal_value*>(
+  memory.reverse_allocation = static_cast<diagonal_value*>(
       std::malloc(elements * sizeof(diagonal_value)));
-  if (forward_allocation == nullptr || reverse_allocation == nullptr) {
+  if (memory.forward_allocation == nullptr ||
+      memory.reverse_allocation == nullptr) {
     fatal_error("Error - not enough memory to process these files", false);
   }
-  vectors.forward = forward_allocation + n1 + 1;
-  vectors.reverse = reverse_allocation + n1 + 1;
-  // New documents: the copies are of the ones before.
-  copied.valid = false;
-  return vectors;
+  memory.vectors.forward = memory.forward_allocation + n1 + 1;
+  memory.vectors.reverse = memory.reverse_allocation + n1 + 1;
+  return memory.vectors;
 }
 
 void follow_snakes(snake_following way) {
-  chosen_following = way;
+  memory.chosen_following = way;
 }
 
 std::int16_t find_middle_snake(sentence_number a, sentence_number b,
@@ -465,10 +496,11 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
   }
 
   copy_region(a, b, c, d);
+  copied_region& copied = memory.copied;
   // Positions in f2's copy are shifted so that the region starts at the
   // same place in both.
-  const index start = a - copied.a + copy_origin;
-  const index shift = b - copied.b - (a - copied.a);
+  const index start = a - copied.a + copied.origin1;
+  const index shift = b - copied.b + copied.origin2 - start;
   search_frame s{start,
                  start,
                  start + n,
@@ -476,12 +508,12 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
                  n,
                  m,
                  m - n,
-                 vectors.forward,
-                 vectors.reverse,
-                 padded1,
-                 padded2 + shift,
-                 copied.a - copy_origin,
-                 copied.b - copy_origin + shift,
+                 memory.vectors.forward,
+                 memory.vectors.reverse,
+                 memory.padded,
+                 memory.padded + shift,
+                 copied.a - copied.origin1,
+                 copied.b - copied.origin2 + shift,
                  0,
                  0,
                  0,
@@ -490,7 +522,7 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
                  one_by_one};
   s.f1[s.a] = s.f1[s.c + 1] = s.sentinel1;
   s.f2[s.b] = s.f2[s.d + 1] = s.sentinel2;
-  if (chosen_following == snake_following::four_at_once) {
+  if (memory.chosen_following == snake_following::four_at_once) {
     s.snakes = four_at_once;
   }
 
@@ -533,17 +565,17 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
       s.reverse[high] = reverse_unreached;
     }
     if (e == level_to_sample &&
-        chosen_following == snake_following::as_sampled &&
+        memory.chosen_following == snake_following::as_sampled &&
         four_at_once_pays(s)) {
       s.snakes = four_at_once;
     }
     met = take_level(s, e);
   }
   // The sentinel zones past the region, back to the sentences they covered.
-  restore_copy(padded1, fingerprints1, copied.a, copied.c, s.c + 1,
+  restore_copy(fingerprints1, copied.a, copied.c, copied.origin1, s.c + 1,
                s.c + 1 + e);
-  restore_copy(padded2, fingerprints2, copied.b, copied.d, s.d + 1 + shift,
-               s.d + 1 + e + shift);
+  restore_copy(fingerprints2, copied.b, copied.d, copied.origin2,
+               s.d + 1 + shift, s.d + 1 + e + shift);
   copied.low1 = a;
   copied.low2 = b;
   // The levels before, and this one up to the meeting step.
