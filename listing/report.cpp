@@ -3,9 +3,7 @@
 #include "listing/report.h"
 
 #include <cassert>
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "listing/layout.h"
@@ -261,16 +259,46 @@ void print_marked_parts(sentence_number first1, sentence_number last1,
   }
 }
 
-// A heading that carries numbers; every format is a literal, checked
-// against its numbers by the compiler.
-__attribute__((format(printf, 1, 2))) void emit_formatted(const char* format,
-                                                          ...) {
+// A heading that carries numbers, formatted here: the C library's
+// formatting took several times what the rest of a heading's way out takes.
+char* put_decimal(char* at, int number) {
+  char digits[12];
+  int n = 0;
+  unsigned value = number < 0 ? 0u - static_cast<unsigned>(number)
+                              : static_cast<unsigned>(number);
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (number < 0)
+    *at++ = '-';
+  while (n > 0)
+    *at++ = digits[--n];
+  return at;
+}
+
+// `words`, then the numbers in decimal, `first` and, for a range, "-" and
+// `last`, then a line end.
+void emit_numbered(const char* words, int first, const int* last) {
   char heading[80];
-  va_list numbers;
-  va_start(numbers, format);
-  std::vsnprintf(heading, sizeof heading, format, numbers);
-  va_end(numbers);
-  emit_text(heading);
+  const std::size_t length = std::strlen(words);
+  assert(length + 2 * 11 + 2 <= sizeof heading);
+  std::memcpy(heading, words, length);
+  char* at = put_decimal(heading + length, first);
+  if (last != nullptr) {
+    *at++ = '-';
+    at = put_decimal(at, *last);
+  }
+  *at++ = '\n';
+  emit_text(heading, static_cast<std::size_t>(at - heading));
+}
+
+void emit_heading(const char* words, int number) {
+  emit_numbered(words, number, nullptr);
+}
+
+void emit_heading(const char* words, int first, int last) {
+  emit_numbered(words, first, &last);
 }
 
 void report_to_listing(void*, sentence_number a, sentence_number b,
@@ -330,7 +358,7 @@ void report_match(sentence_number a, sentence_number b, sentence_number c,
     emit_text("\nDeleted ");
   } else if (gap2 > 0) {
     if (last1 != 0) {
-      emit_formatted("\nInserted after sentence %d\n", last1);
+      emit_heading("\nInserted after sentence ", last1);
     } else {
       emit_text("\nInserted before sentence 1\n");
     }
@@ -338,9 +366,9 @@ void report_match(sentence_number a, sentence_number b, sentence_number c,
 
   if (gap1 > 0) {
     if (gap1 == 1) {
-      emit_formatted("sentence %d\n", last1 + 1);
+      emit_heading("sentence ", last1 + 1);
     } else {
-      emit_formatted("sentences %d-%d\n", last1 + 1, a - 1);
+      emit_heading("sentences ", last1 + 1, a - 1);
     }
   }
 
@@ -362,9 +390,9 @@ void report_match(sentence_number a, sentence_number b, sentence_number c,
 
   if (options.list_all && a <= c) {
     if (a == c) {
-      emit_formatted("\nUnchanged sentence %d\n", a);
+      emit_heading("\nUnchanged sentence ", a);
     } else {
-      emit_formatted("\nUnchanged sentences %d-%d\n", a, c);
+      emit_heading("\nUnchanged sentences ", a, c);
     }
     print_sentence_range(0, a, c);
   }
