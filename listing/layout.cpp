@@ -42,6 +42,15 @@ struct wide_form {
   static constexpr int one_per_line = 0;
 };
 
+// What a sentence sends on the console, gathered and handed to emit_text in
+// one piece at the end of each layout_sentence call: the same bytes in the
+// same order, without a call per byte. Defined before the small records
+// below, which so lie beside the listing's others, on a page that every
+// listing touches anyway, and not on one of their own (each page first
+// touched costs a run about as much as several thousand instructions).
+char pending[4 * sentence_buffer_size];
+std::size_t pending_used;
+
 // Characters already sent on the current line: 0 after a line end, else at
 // least the indentation.
 column_number column;
@@ -55,12 +64,6 @@ char open_mark;
 inline std::uint64_t is_separator(unsigned char c) {
   return c != 0 && !is_word_byte(c);
 }
-
-// What a sentence sends on the console, gathered and handed to emit_text in
-// one piece at the end of each layout_sentence call: the same bytes in the
-// same order, without a call per byte.
-char pending[4 * sentence_buffer_size];
-std::size_t pending_used;
 
 void send_pending() {
   if (pending_used == 0)
@@ -464,7 +467,10 @@ void layout_sentence(const char* sentence) {
         end_stretch();
         send_pending();
       }
-      emit_text("\n");
+      if (console_mode)
+        emit_text("\n");
+      else
+        put_line_end();
       column = 0;
     }
     return;

@@ -23,12 +23,24 @@ int marks_shown;
 // and 1 when a moved sentence was then found.
 int comparison_finished;
 int moves_shown;
+// The runs held in held_runs, below. Defined here, beside the rest that
+// every listing writes, so that they share a page: each page first touched
+// costs a run about as much as several thousand instructions.
+std::int32_t held_run_count;
 
 // Flags for a sentence's words (at most one per two bytes): all marked, for
 // a moved sentence, and none, for one that goes on a line a marked one left
-// open.
+// open. Both constant, so that no run writes them.
 constexpr int most_sentence_words = sentence_buffer_size / 2 + 1;
-unsigned char every_word[most_sentence_words];
+struct word_flags {
+  unsigned char flags[most_sentence_words];
+  constexpr explicit word_flags(unsigned char flag) : flags() {
+    for (unsigned char& f : flags)
+      f = flag;
+  }
+};
+constexpr word_flags all_marked(1);
+const unsigned char* const every_word = all_marked.flags;
 const unsigned char no_word[most_sentence_words] = {};
 
 int range_has_moves(int which, sentence_number first, sentence_number last) {
@@ -309,7 +321,6 @@ void report_to_listing(void*, sentence_number a, sentence_number b,
 // The runs of the whole comparison, where the listing waits for it: at
 // most one per sentence of f1, the shared start and end beside them.
 match_run held_runs[max_sentences + 2];
-std::int32_t held_run_count;
 
 void hold_match(void*, sentence_number a, sentence_number b, sentence_number c,
                 sentence_number d) {
@@ -341,7 +352,6 @@ void open_listing_files() {
   comparison_finished = 0;
   moves_shown = 0;
   held_run_count = 0;
-  std::memset(every_word, 1, sizeof every_word);
 }
 
 void report_match(sentence_number a, sentence_number b, sentence_number c,

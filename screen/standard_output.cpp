@@ -90,6 +90,16 @@ inline std::size_t copy_to_line_end(char* to, const char* from, std::size_t n) {
     }
   }
 #endif
+  if (n < 16) {
+    // A heading's words, a line end's neighbours: a loop costs less here
+    // than the two calls.
+    std::size_t i = 0;
+    while (i < n && from[i] != '\n') {
+      to[i] = from[i];
+      ++i;
+    }
+    return i;
+  }
   const void* line_end = std::memchr(from, '\n', n);
   if (line_end != nullptr) {
     n = static_cast<std::size_t>(static_cast<const char*>(line_end) - from);
@@ -98,15 +108,8 @@ inline std::size_t copy_to_line_end(char* to, const char* from, std::size_t n) {
   return n;
 }
 
-void put_translated(const char* text, std::size_t length, int checked) {
-  // Unbuffered is console mode: standard output may be the terminal, where
-  // the names in the file lines must not act on it.
-  std::string shown;
-  if (!buffered) {
-    shown.assign(text, length);
-    console_make_safe_for_stdout(&shown[0], length);
-    text = shown.data();
-  }
+// Puts `text` into the block, each line feed as 13 10.
+void put_in_block(const char* text, std::size_t length, int checked) {
   // Before each byte the block goes out if it has no room for two more, as
   // a line end needs; runs of other bytes are copied whole, as far as the
   // next line end or the point where that rule sends the block.
@@ -131,9 +134,20 @@ void put_translated(const char* text, std::size_t length, int checked) {
     output_block.used += run;
     i += run;
   }
-  // Unbuffered: each write reaches the console before any later direct
-  // console output.
-  if (!buffered && !send_block(checked) && checked) {
+}
+
+void put_translated(const char* text, std::size_t length, int checked) {
+  if (buffered) {
+    put_in_block(text, length, checked);
+    return;
+  }
+  // Unbuffered is console mode: standard output may be the terminal, where
+  // the names in the file lines must not act on it.
+  std::string shown(text, length);
+  console_make_safe_for_stdout(&shown[0], length);
+  put_in_block(shown.data(), length, checked);
+  // Each write reaches the console before any later direct console output.
+  if (!send_block(checked) && checked) {
     output_failed();
   }
 }
