@@ -68,7 +68,9 @@ constexpr const char* abbreviation_list[] = {
 };
 // clang-format on
 
-constexpr int bucket_count = 251;
+// About twice as many buckets as keys, for chains of one or none.
+constexpr int bucket_bits = 10;
+constexpr int bucket_count = 1 << bucket_bits;
 constexpr int entry_count =
     sizeof(abbreviation_list) / sizeof(abbreviation_list[0]);
 constexpr int key_size = 8;  // seven letters and the 0
@@ -86,11 +88,20 @@ struct abbreviation_table {
   abbreviation_entry entries[entry_count];
 };
 
-// k0 * 32 + k1, with k1 = 0 for a one-letter key.
-constexpr int bucket_of(const char* key) {
-  return (static_cast<unsigned char>(key[0]) * 32 +
-          static_cast<unsigned char>(key[1])) %
-         bucket_count;
+// A key's letters as one word, the first in the lowest byte, as they lie in
+// memory, and 0s after the last.
+constexpr std::uint64_t word_of(const char* key) {
+  std::uint64_t word = 0;
+  for (int k = 0; k < key_size && key[k] != '\0'; ++k)
+    word |= static_cast<std::uint64_t>(static_cast<unsigned char>(key[k]))
+            << (8 * k);
+  return word;
+}
+
+// The top bits of the word times an odd number: of the multipliers tried,
+// one that gives no chain longer than 3.
+constexpr int bucket_of(std::uint64_t word) {
+  return static_cast<int>((word * 0x146DE59FB83F4843u) >> (64 - bucket_bits));
 }
 
 // The letters of a list text, up to its title mark.
@@ -123,7 +134,7 @@ constexpr abbreviation_table build_table() {
     for (int k = 0; k < length; ++k)
       entry.key[k] = text[k];
     entry.title = text[length] == '_' && text[length + 1] == '*';
-    std::int16_t& head = table.heads[bucket_of(entry.key)];
+    std::int16_t& head = table.heads[bucket_of(word_of(entry.key))];
     entry.next = head;
     head = static_cast<std::int16_t>(i);
   }
@@ -176,9 +187,7 @@ std::int16_t lookup_abbreviation(const char* text, std::int16_t length) {
   if (letters == 0 || letters > 7)
     return 0;
   const std::uint64_t key = folded >> (64 - 8 * letters);
-  const int bucket =
-      static_cast<int>(((key & 0xFF) * 32 + (key >> 8 & 0xFF)) % bucket_count);
-  for (int i = dictionary.heads[bucket]; i >= 0;
+  for (int i = dictionary.heads[bucket_of(key)]; i >= 0;
        i = dictionary.entries[i].next) {
     const abbreviation_entry& entry = dictionary.entries[i];
     if (key_word(entry) == key) {
