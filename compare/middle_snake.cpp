@@ -26,9 +26,6 @@ namespace {
 // be taken to change one.
 using index = std::ptrdiff_t;
 
-// The high end of a range that no step has entered yet.
-constexpr index empty_range_high = -32768;
-
 enum meeting { no_meeting, forward_meeting, reverse_meeting };
 
 // The vectors of every search, and where their allocations start: the bases
@@ -51,18 +48,12 @@ struct search_frame {
   fingerprint* f1;          // the copies, by position
   fingerprint* f2;
   index to_sentence1, to_sentence2;  // sentence number - position
-  // The diagonals that each search has stepped on so far.
-  index forward_low, forward_high, reverse_low, reverse_high;
   // The last step: a forward step on k or a reverse step on k + delta,
   // whose snake went from x = entry to x.
   index k, entry, x;
   fingerprint sentinel1, sentinel2;  // beside f1's copy and f2's
   int snakes;  // how the short path follows snakes: one_by_one, four_at_once
 };
-
-inline int in_range(index value, index low, index high) {
-  return low <= value && value <= high;
-}
 
 // Snakes run on copies of the region's fingerprints with sentinels on both
 // sides, f1's equal to nothing in f2 and f2's to nothing in f1, so that a
@@ -177,8 +168,12 @@ template <int way>
 inline index forward_snake_end(const fingerprint* f1, const fingerprint* f2,
                                index x) {
   if (way == one_by_one) {
-    while (f1[x + 1] == f2[x])
-      ++x;
+    // Most steps follow no pair: the loop is kept off their path.
+    if (__builtin_expect(f1[x + 1] == f2[x], 0)) {
+      do
+        ++x;
+      while (f1[x + 1] == f2[x]);
+    }
     return x;
   }
   for (;;) {
@@ -195,8 +190,11 @@ template <int way>
 inline index reverse_snake_end(const fingerprint* f1, const fingerprint* f2,
                                index x) {
   if (way == one_by_one) {
-    while (f1[x] == f2[x])
-      --x;
+    if (__builtin_expect(f1[x] == f2[x], 0)) {
+      do
+        --x;
+      while (f1[x] == f2[x]);
+    }
     return x;
   }
   for (;;) {
@@ -224,67 +222,14 @@ int four_at_once_pays(const search_frame& s) {
   return equal >= 4;
 }
 
-// A step on diagonal k of level e with every rule: the forward step on k,
-// then the reverse step on j = k + delta, each only inside the region. The
-// edge tests come in the order that decides which neighbour a step on two
-// edges at once enters from.
-meeting take_step(search_frame& s, index e, index k) {
-  s.k = k;
-  if (k >= -s.n && k <= s.m) {
-    index x;
-    if (k == -e || k == -s.n) {
-      x = s.forward[k + 1] + 1;
-    } else if (k == e || k == s.m) {
-      x = s.forward[k - 1];
-    } else if (s.forward[k + 1] < s.forward[k - 1]) {
-      x = s.forward[k - 1];
-    } else {
-      x = s.forward[k + 1] + 1;
-    }
-    s.entry = x;
-    x = forward_snake_end<one_by_one>(s.f1, s.f2 + k + 1, x);
-    // A snake that starts past the region's end has no pair: the sentinel
-    // zone reaches as far as a step can.
-    assert(x == s.entry || (x <= s.c && x + k <= s.d));
-    s.x = x;
-    s.forward[k] = static_cast<diagonal_value>(x);
-    if (k < s.forward_low) {
-      s.forward_low = k;
-    } else if (k > s.forward_high) {
-      s.forward_high = k;
-    }
-    if (in_range(k, s.reverse_low, s.reverse_high) && x >= s.reverse[k]) {
-      return forward_meeting;
-    }
-  }
-  const index j = k + s.delta;
-  if (j >= -s.n && j <= s.m) {
-    index x;
-    if (k == -e || j == -s.n) {
-      x = s.reverse[j + 1];
-    } else if (k == e || j == s.m) {
-      x = s.reverse[j - 1] - 1;
-    } else if (s.reverse[j + 1] >= s.reverse[j - 1]) {
-      x = s.reverse[j - 1] - 1;
-    } else {
-      x = s.reverse[j + 1];
-    }
-    s.entry = x;
-    x = reverse_snake_end<one_by_one>(s.f1, s.f2 + j, x);
-    assert(x == s.entry || (x >= s.a && x + j >= s.b));
-    s.x = x;
-    s.reverse[j] = static_cast<diagonal_value>(x);
-    if (j < s.reverse_low) {
-      s.reverse_low = j;
-    } else if (j > s.reverse_high) {
-      s.reverse_high = j;
-    }
-    if (in_range(j, s.forward_low, s.forward_high) && s.forward[j] >= x) {
-      return reverse_meeting;
-    }
-  }
-  return no_meeting;
-}
+// The vectors outside the diagonals a search has stepped on hold values
+// that no step can take and no meeting test can pass: F a position below
+// every other, R one above. A step on an edge of its level or of the region
+// then enters from its one real neighbour by the same max or min as any
+// other step, and a meeting test needs no range: so every step of a level
+// takes the same short path.
+constexpr diagonal_value forward_unreached = 0;
+constexpr diagonal_value reverse_unreached = -1;  // the highest position
 
 // What a form of take_inner_steps makes and tests, for the whole stretch.
 enum : int {
@@ -304,63 +249,83 @@ inline position* positions(diagonal_value* element) {
   return reinterpret_cast<position*>(element);
 }
 
-// The steps on diagonals s.k + 2, s.k + 4, ... below `end`, none of them an
-// edge: the search's short path, where nearly all of its time goes. What
-// the steps make and test is fixed for the stretch by the form; the
-// sentinels end the snakes. On return s.k, s.entry and s.x describe the
-// meeting step or the last step made.
+// The steps on diagonals first, first + 2, ... up to last: the search's
+// short path, where nearly all of its time goes. What the steps make and
+// test is fixed for the stretch by the form; the sentinels end the snakes.
+// On a meeting s.k, s.entry and s.x describe the meeting step.
 template <int form>
-meeting take_inner_steps(search_frame& s, index end) {
+meeting take_inner_steps(search_frame& s, index first, index last) {
   constexpr int way = form & four_at_once;
-  const index first = s.k + 2;
   // Moving pointers, two diagonals on a step: F[k] and R[j], by which the
   // meeting tests find R[k] and F[j] too, delta elements away; and f2
   // shifted by each diagonal, so that a step finds y + 1 (forwards) or y
-  // (backwards) at x.
+  // (backwards) at x. Two steps a turn, the second at offset 2.
   position* fk = positions(s.forward + first);
   position* rj = positions(s.reverse + first + s.delta);
   const index delta = s.delta;
-  const position* const stop = positions(s.forward + end);
+  const position* const stop = positions(s.forward + last + 1);
   const fingerprint* f1 = s.f1;
   const fingerprint* f2k = s.f2 + first + 1;
   const fingerprint* f2j = s.f2 + first + s.delta;
-  position x = 0, entry = 0;
-  meeting met = no_meeting;
-  for (; fk < stop; fk += 2, rj += 2, f2k += 2, f2j += 2) {
+  index x = 0;
+  // The step on the diagonal that fo, ro, f2o and f2p point at. Its
+  // positions are read into full-width registers, which index the copies
+  // as they are.
+  auto step = [&](position* fo, position* ro, const fingerprint* f2o,
+                  const fingerprint* f2p) -> meeting {
     if (form & forward_steps) {
       // Enter from the neighbour that reached further: a conditional move,
       // not a branch. A tie takes one sentence of f1 more.
-      x = entry = std::max(fk[-1], fk[1] + 1);
-      x = static_cast<position>(forward_snake_end<way>(f1, f2k, x));
-      *fk = x;
-      if ((form & forward_test) && x >= rj[-delta]) {
-        met = forward_meeting;
-        break;
-      }
+      const index below = fo[-1], above = fo[1];
+      x = std::max(below, above + 1);
+      x = forward_snake_end<way>(f1, f2o, x);
+      *fo = static_cast<position>(x);
+      if ((form & forward_test) && static_cast<position>(x) >= ro[-delta])
+        return forward_meeting;
     }
     if (form & reverse_steps) {
       // Enter from the one that came back further; a tie gives one
       // sentence of f1 back.
-      x = entry = std::min(rj[-1] - 1, rj[1]);
-      x = static_cast<position>(reverse_snake_end<way>(f1, f2j, x));
-      *rj = x;
-      if ((form & reverse_test) && fk[delta] >= x) {
-        met = reverse_meeting;
-        break;
-      }
+      const index below = ro[-1], above = ro[1];
+      x = std::min(below - 1, above);
+      x = reverse_snake_end<way>(f1, f2p, x);
+      *ro = static_cast<position>(x);
+      if ((form & reverse_test) && fo[delta] >= static_cast<position>(x))
+        return reverse_meeting;
+    }
+    return no_meeting;
+  };
+  meeting met = no_meeting;
+  index o = 0;
+  const position* const pair_stop = stop - 2;
+  for (; fk < pair_stop; fk += 4, rj += 4, f2k += 4, f2j += 4) {
+    met = step(fk, rj, f2k, f2j);
+    if (met != no_meeting)
+      break;
+    met = step(fk + 2, rj + 2, f2k + 2, f2j + 2);
+    if (met != no_meeting) {
+      o = 2;
+      break;
     }
   }
-  const index made =
-      (fk - positions(s.forward + first)) / 2 + (met != no_meeting);
-  s.k = first + 2 * (made - 1);
+  if (met == no_meeting && fk < stop)
+    met = step(fk, rj, f2k, f2j);
+  if (met == no_meeting)
+    return met;
+  // The meeting step's entry, from the neighbours it entered from, which
+  // no step of the level changes.
+  fk += o;
+  rj += o;
+  s.k = first + (fk - positions(s.forward + first));
   s.x = x;
-  s.entry = entry;
+  s.entry = met == forward_meeting ? std::max(fk[-1], fk[1] + 1)
+                                   : std::min(rj[-1] - 1, rj[1]);
   return met;
 }
 
 // Every form of take_inner_steps, by its bits; a test without its step is
 // no form.
-using inner_steps = meeting (*)(search_frame&, index);
+using inner_steps = meeting (*)(search_frame&, index, index);
 template <int form>
 constexpr inner_steps form_or_none() {
   if constexpr (((form & forward_test) && !(form & forward_steps)) ||
@@ -378,48 +343,57 @@ constexpr std::array<inner_steps, form_count> all_forms(
 constexpr std::array<inner_steps, form_count> inner_steps_forms =
     all_forms(std::make_integer_sequence<int, form_count>{});
 
-// The steps after s.k up to the diagonal before `end`, none of them an
-// edge of the level or of the region. No range grows there: the level
-// before has stepped on both neighbours of each of these diagonals, and the
-// ranges have no gaps. So the stretch falls into parts in which each
-// meeting test applies either to every step or to none, each taken by the
-// form of take_inner_steps that makes and tests just that.
-meeting take_steps_between_edges(search_frame& s, index end) {
-  const index k = s.k + 2;
-  const int steps_inside = (k >= -s.n && k <= s.m ? forward_steps : 0) |
-                           (k >= -s.m && k <= s.n ? reverse_steps : 0);
-  assert(steps_inside != 0);
-  const int way = s.snakes;
-  // Where a meeting test starts or stops applying.
-  const index turns[] = {s.reverse_low, s.reverse_high + 1,
-                         s.forward_low - s.delta, s.forward_high - s.delta + 1};
-  while (s.k + 2 < end) {
-    const index next = s.k + 2;
-    index part_end = end;
-    for (index turn : turns) {
-      if (turn > next && turn < part_end)
-        part_end = turn;
-    }
-    int form = steps_inside | way;
-    if ((form & forward_steps) &&
-        in_range(next, s.reverse_low, s.reverse_high)) {
-      form |= forward_test;
-    }
-    if ((form & reverse_steps) &&
-        in_range(next + s.delta, s.forward_low, s.forward_high)) {
-      form |= reverse_test;
-    }
-    const index last = next + (part_end - 1 - next) / 2 * 2;
-    assert(!(form & forward_steps) ||
-           (next > s.forward_low && last < s.forward_high));
-    assert(!(form & reverse_steps) ||
-           (next + s.delta > s.reverse_low && last + s.delta < s.reverse_high));
-    (void)last;
-    const meeting met = inner_steps_forms[form](s, part_end);
-    if (met != no_meeting)
-      return met;
+// The steps of level e on diagonals low..high, low of the level's parity,
+// each making what `steps` says; `tested` adds the meeting tests of the
+// steps it makes.
+inline meeting take_steps(search_frame& s, index low, index high, int steps,
+                          int tested) {
+  if (low > high)
+    return no_meeting;
+  return inner_steps_forms[steps | (steps * 2 & tested) | s.snakes](s, low,
+                                                                    high);
+}
+
+// The first diagonal from `from` up on which level e steps.
+inline index first_of_level(index from, index e) {
+  return from + ((from + e) & 1);
+}
+
+// Level e, e >= 1, in the order of its steps: diagonal k from -e up to e,
+// the forward step on k inside the region's -n..m, the reverse step on
+// j = k + delta inside it too, which is k in -m..n. The diagonals fall into
+// at most three stretches: where only one search steps, where both do,
+// and again where only one does.
+meeting take_level(search_frame& s, index e) {
+  const index forward_low = std::max(-e, -s.n);
+  const index forward_high = std::min(e, s.m);
+  const index reverse_low = std::max(-e, -s.m);
+  const index reverse_high = std::min(e, s.n);
+  // Until the two searches' diagonals overlap no test can pass.
+  const int tested =
+      s.delta <= 2 * e && -s.delta <= 2 * e ? forward_test | reverse_test : 0;
+  const index both_low = std::max(forward_low, reverse_low);
+  const index both_high = std::min(forward_high, reverse_high);
+  meeting met;
+  if (forward_low < reverse_low) {
+    met = take_steps(s, first_of_level(forward_low, e), both_low - 1,
+                     forward_steps, tested);
+  } else {
+    met = take_steps(s, first_of_level(reverse_low, e), both_low - 1,
+                     reverse_steps, tested);
   }
-  return no_meeting;
+  if (met != no_meeting)
+    return met;
+  met = take_steps(s, first_of_level(both_low, e), both_high,
+                   forward_steps | reverse_steps, tested);
+  if (met != no_meeting)
+    return met;
+  if (forward_high > reverse_high) {
+    return take_steps(s, first_of_level(both_high + 1, e), forward_high,
+                      forward_steps, tested);
+  }
+  return take_steps(s, first_of_level(both_high + 1, e), reverse_high,
+                    reverse_steps, tested);
 }
 
 }  // namespace
@@ -473,10 +447,6 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
                  a - copy_origin,
                  b - copy_origin,
                  0,
-                 empty_range_high,
-                 m - n,
-                 empty_range_high,
-                 0,
                  0,
                  0,
                  0,
@@ -486,50 +456,62 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
   if (chosen_following == snake_following::four_at_once) {
     s.snakes = four_at_once;
   }
-  // The first forward step enters at (a, b), the first reverse one at (c, d).
-  s.forward[1] = static_cast<diagonal_value>(s.a - 1);
-  s.reverse[s.delta + 1] = static_cast<diagonal_value>(s.c);
 
-  // A step on diagonal k is a forward step on k and a reverse step on
-  // j = k + delta. Besides the level's own edges -e and e, a step may sit
-  // on an edge of the region: where the forward search (-n, m) or the
-  // reverse search (-m, n) would leave it. Steps on an edge take every
-  // rule; the steps between two edges take the short path.
-  const index edges[] = {-s.n, s.m, -s.m, s.n};
+  // The diagonals that level e reads, from either vector: the neighbours of
+  // its steps and the other search's diagonals that its tests look at, all
+  // inside low - e..high + e and the region's -n - 1..m + 1. They are made
+  // unreached as the levels come to them; none of them has been stepped on
+  // by then.
+  index low = std::min<index>(0, s.delta) - 1;
+  index high = std::max<index>(0, s.delta) + 1;
+  for (index k = low; k <= high; ++k) {
+    s.forward[k] = forward_unreached;
+    s.reverse[k] = reverse_unreached;
+  }
+
+  // Level 0: the forward step enters at (a, b), the reverse one at (c, d).
   meeting met = no_meeting;
+  s.entry = s.a;
+  s.x = forward_snake_end<one_by_one>(s.f1, s.f2 + 1, s.a);
+  s.forward[0] = static_cast<diagonal_value>(s.x);
+  const index x0 = reverse_snake_end<one_by_one>(s.f1, s.f2 + s.delta, s.c);
+  s.reverse[s.delta] = static_cast<diagonal_value>(x0);
+  if (s.delta == 0 && s.x >= x0) {
+    met = reverse_meeting;
+    s.entry = s.c;
+    s.x = x0;
+  }
   index e = 0;
-  for (; met == no_meeting; ++e) {
+  while (met == no_meeting) {
+    ++e;
     grow_sentinel_zone(s, e);
+    if (low > -s.n - 1) {
+      --low;
+      s.forward[low] = forward_unreached;
+      s.reverse[low] = reverse_unreached;
+    }
+    if (high < s.m + 1) {
+      ++high;
+      s.forward[high] = forward_unreached;
+      s.reverse[high] = reverse_unreached;
+    }
     if (e == level_to_sample &&
         chosen_following == snake_following::as_sampled &&
         four_at_once_pays(s)) {
       s.snakes = four_at_once;
     }
-    for (index k = -e;; k = s.k + 2) {
-      met = take_step(s, e, k);
-      if (met != no_meeting || k >= e)
-        break;
-      index end = e;
-      for (index edge : edges) {
-        if (edge >= k + 2 && edge < end)
-          end = edge;
-      }
-      met = take_steps_between_edges(s, end);
-      if (met != no_meeting)
-        break;
-    }
+    met = take_level(s, e);
   }
-  --e;
   // The levels before, and this one up to the meeting step.
   count_bench_steps_searched(e * (e + 1) / 2 + (s.k + e) / 2 + 1);
 
   // The middle snake is the one that the meeting step has just followed.
   const index diagonal = s.k + (met == forward_meeting ? 0 : s.delta);
-  const index low = met == forward_meeting ? s.entry : s.x;
-  const index high = met == forward_meeting ? s.x : s.entry;
-  *x_start = static_cast<sentence_number>(low + s.to_sentence1);
-  *y_start = static_cast<sentence_number>(low + diagonal + s.to_sentence2);
-  *x_end = static_cast<sentence_number>(high + s.to_sentence1);
-  *y_end = static_cast<sentence_number>(high + diagonal + s.to_sentence2);
+  const index low_x = met == forward_meeting ? s.entry : s.x;
+  const index high_x = met == forward_meeting ? s.x : s.entry;
+  *x_start = static_cast<sentence_number>(low_x + s.to_sentence1);
+  *y_start = static_cast<sentence_number>(low_x + diagonal + s.to_sentence2);
+  *x_end = static_cast<sentence_number>(high_x + s.to_sentence1);
+  *y_end = static_cast<sentence_number>(high_x + diagonal + s.to_sentence2);
   return static_cast<std::int16_t>(e);
 }
