@@ -19,10 +19,8 @@
 
 namespace {
 
-constexpr std::size_t block_size = 8192;
+constexpr std::size_t block_size = standard_output_block::size;
 
-char block[block_size];
-std::size_t block_used;
 int buffered;     // 1 when standard output is not the console
 int output_dead;  // 1 after a failed write: nothing more is attempted
 // 1 until the first bytes go into a pipe or a socket, whose reader writes
@@ -43,8 +41,8 @@ int reader_shares_screen;
 
 // Sends what the block holds. Returns 1, or 0 when the write failed.
 int send_block(int checked) {
-  std::size_t length = block_used;
-  block_used = 0;
+  std::size_t length = output_block.used;
+  output_block.used = 0;
   if (output_dead || length == 0)
     return 1;
   if (!buffered)
@@ -55,7 +53,7 @@ int send_block(int checked) {
     retire_status_line();
     reader_shares_screen = 0;
   }
-  if (write_all(1, block, length))
+  if (write_all(1, output_block.bytes, length))
     return 1;
   output_dead = 1;
   if (checked && errno == EPIPE)
@@ -92,6 +90,16 @@ inline std::size_t copy_to_line_end(char* to, const char* from, std::size_t n) {
     }
   }
 #endif
+  if (n < 16) {
+    // A heading's words, a line end's neighbours: a loop costs less here
+    // than the two calls.
+    std::size_t i = 0;
+    while (i < n && from[i] != '\n') {
+      to[i] = from[i];
+      ++i;
+    }
+    return i;
+  }
   const void* line_end = std::memchr(from, '\n', n);
   if (line_end != nullptr) {
     n = static_cast<std::size_t>(static_cast<const char*>(line_end) - from);
@@ -100,46 +108,72 @@ inline std::size_t copy_to_line_end(char* to, const char* from, std::size_t n) {
   return n;
 }
 
-void put_translated(const char* text, std::size_t length, int checked) {
-  // Unbuffered is console mode: standard output may be the terminal, where
-  // the names in the file lines must not act on it.
-  std::string shown;
-  if (!buffered) {
-    shown.assign(text, length);
-    console_make_safe_for_stdout(&shown[0], length);
-    text = shown.data();
-  }
+// Puts `text` into the block, each line feed as 13 10.
+void put_in_block(const char* text, std::size_t length, int checked) {
   // Before each byte the block goes out if it has no room for two more, as
   // a line end needs; runs of other bytes are copied whole, as far as the
   // next line end or the point where that rule sends the block.
   std::size_t i = 0;
   while (i < length) {
-    if (block_used + 2 > block_size) {
+    if (output_block.used + 2 > block_size) {
       if (!send_block(checked) && checked) {
         output_failed();
       }
     }
     if (text[i] == '\n') {
-      block[block_used++] = '\r';
-      block[block_used++] = '\n';
+      output_block.bytes[output_block.used++] = '\r';
+      output_block.bytes[output_block.used++] = '\n';
       ++i;
       continue;
     }
     std::size_t run = length - i;
-    if (run > block_size - 1 - block_used)
-      run = block_size - 1 - block_used;
-    run = copy_to_line_end(block + block_used, text + i, run);
-    block_used += run;
+    if (run > block_size - 1 - output_block.used)
+      run = block_size - 1 - output_block.used;
+    run =
+        copy_to_line_end(output_block.bytes + output_block.used, text + i, run);
+    output_block.used += run;
     i += run;
   }
-  // Unbuffered: each write reaches the console before any later direct
-  // console output.
-  if (!buffered && !send_block(checked) && checked) {
+}
+
+void put_translated(const char* text, std::size_t length, int checked) {
+  if (buffered) {
+    put_in_block(text, length, checked);
+    return;
+  }
+  // Unbuffered is console mode: standard output may be the terminal, where
+  // the names in the file lines must not act on it.
+  std::string shown(text, length);
+  console_make_safe_for_stdout(&shown[0], length);
+  put_in_block(shown.data(), length, checked);
+  // Each write reaches the console before any later direct console output.
+  if (!send_block(checked) && checked) {
     output_failed();
   }
 }
 
 }  // namespace
+
+standard_output_block output_block;
+
+void send_output_block() {
+  if (!send_block(1))
+    output_failed();
+}
+
+void put_line_text_in_parts(const char* text, std::size_t length) {
+  while (length > 0) {
+    if (output_block.used + 2 > block_size)
+      send_output_block();
+    std::size_t part = block_size - 1 - output_block.used;
+    if (part > length)
+      part = length;
+    std::memcpy(output_block.bytes + output_block.used, text, part);
+    output_block.used += part;
+    text += part;
+    length -= part;
+  }
+}
 
 void set_up_standard_output(int console_mode) {
   buffered = !console_mode;

@@ -112,4 +112,51 @@ TEST(StandardOutputTest,
   }
 }
 
+// Text put straight into the block, mixed with text that goes through
+// write_standard_output, leaves in the same writes as the same bytes given
+// to write_standard_output alone.
+TEST(StandardOutputTest, TextPutInTheBlockLeavesWhereWrittenTextWould) {
+  set_up_standard_output(0);
+  flush_standard_output();
+  std::mt19937 random(4093);
+  struct piece {
+    int way;  // 0 write_standard_output, 1 put_line_text, 2 put_line_end
+    std::string text;
+  };
+  std::vector<piece> pieces;
+  for (int i = 0; i < 4000; ++i) {
+    const int way = static_cast<int>(random() % 3);
+    std::string text;
+    if (way == 2) {
+      text = "\n";
+    } else {
+      // Pieces around a block's length too, so that one is split.
+      int length = static_cast<int>(random() % (i % 150 == 0 ? 20000 : 90));
+      for (int j = 0; j < length; ++j) {
+        unsigned r = random() % 30;
+        text += way == 0 && r == 0 ? '\n' : static_cast<char>('a' + r % 26);
+      }
+    }
+    pieces.push_back({way, text});
+  }
+  standard_output_writes capture;
+  std::vector<std::string> texts;
+  for (const piece& p : pieces) {
+    texts.push_back(p.text);
+    if (p.way == 0)
+      write_standard_output(p.text.data(), p.text.size());
+    else if (p.way == 1)
+      put_line_text(p.text.data(), p.text.size());
+    else
+      put_line_end();
+  }
+  flush_standard_output();
+  std::vector<std::string> got = capture.writes();
+  std::vector<std::string> want = blocks_of(texts);
+  ASSERT_EQ(want.size(), got.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    ASSERT_EQ(want[i], got[i]) << "write " << i;
+  }
+}
+
 }  // namespace
