@@ -14,6 +14,7 @@
 #include "reading/byte_classes.h"
 #include "run/run_state.h"
 #include "screen/pager.h"
+#include "screen/standard_output.h"
 
 namespace {
 
@@ -41,6 +42,15 @@ struct wide_form {
   static constexpr int one_per_line = 0;
 };
 
+// What a sentence sends on the console, gathered and handed to emit_text in
+// one piece at the end of each layout_sentence call: the same bytes in the
+// same order, without a call per byte. Defined before the small records
+// below, which so lie beside the listing's others, on a page that every
+// listing touches anyway, and not on one of their own (each page first
+// touched costs a run about as much as several thousand instructions).
+char pending[4 * sentence_buffer_size];
+std::size_t pending_used;
+
 // Characters already sent on the current line: 0 after a line end, else at
 // least the indentation.
 column_number column;
@@ -55,17 +65,10 @@ inline std::uint64_t is_separator(unsigned char c) {
   return c != 0 && !is_word_byte(c);
 }
 
-// What a sentence sends, gathered and handed to emit_text in one piece at
-// the end of each layout_sentence call: the same bytes in the same order,
-// without a call per byte.
-char pending[4 * sentence_buffer_size];
-std::size_t pending_used;
-
 void send_pending() {
   if (pending_used == 0)
     return;
-  pending[pending_used] = '\0';
-  emit_text(pending);
+  emit_text(pending, pending_used);
   pending_used = 0;
 }
 
@@ -73,11 +76,39 @@ void send_pending() {
 // much as the copy.
 inline __attribute__((always_inline)) void send(const char* text,
                                                 std::size_t length) {
-  if (pending_used + length + 1 > sizeof pending)
+  if (pending_used + length > sizeof pending)
     send_pending();
   std::memcpy(pending + pending_used, text, length);
   pending_used += length;
 }
+
+// Where the layout's text goes, as a type, so that each way is compiled
+// into the layout: on the console gathered for the pager, which takes a
+// mark or a line feed as any other byte;
+struct gathered {
+  static void text(const char* text, std::size_t length) {
+    send(text, length);
+  }
+  static void line_end() {
+    send("\n", 1);
+  }
+  static void done() {
+    send_pending();
+  }
+};
+
+// elsewhere straight into standard output's block, line ends as they leave,
+// so that the text is copied once and never searched for them (the words
+// and the spaces between them hold none).
+struct into_block {
+  static void text(const char* text, std::size_t length) {
+    put_line_text(text, length);
+  }
+  static void line_end() {
+    put_line_end();
+  }
+  static void done() {}
+};
 
 // One bit per byte of a sentence, set where a separator stands, so that
 // words are found by counting bits rather than by a branch per byte.
@@ -218,7 +249,7 @@ inline std::size_t last_separator_upto(const separator_map& map,
 // out, so each line is the one stretch from its first word to the last
 // word that ends by the last column, the last separator within reach.
 // Returns the column.
-template <typename form_type>
+template <typename form_type, typename sink>
 inline __attribute__((always_inline)) int lay_out_single_spaced(
     const char* sentence, std::size_t stop, const separator_map& map, int col,
     const form_type& form) {
@@ -228,7 +259,8 @@ inline __attribute__((always_inline)) int lay_out_single_spaced(
     const std::size_t end = first_separator_from(map, p);
     const int n = static_cast<int>(end - p);
     if (col + n + 1 > width) {
-      send("\n   ", 4);
+      sink::line_end();
+      sink::text("   ", 3);
       col = indentation;
     }
     std::size_t from = p;
@@ -237,7 +269,7 @@ inline __attribute__((always_inline)) int lay_out_single_spaced(
       if (p > 0) {
         --from;  // the space before it, as it stands
       } else {
-        send(" ", 1);
+        sink::text(" ", 1);
       }
     }
     col += n;
@@ -248,7 +280,7 @@ inline __attribute__((always_inline)) int lay_out_single_spaced(
       const std::size_t reach = end + static_cast<std::size_t>(width - col);
       to = reach >= stop ? stop : last_separator_upto(map, reach, end);
     }
-    send(sentence + from, to - from);
+    sink::text(sentence + from, to - from);
     col += static_cast<int>(to - end);
     p = to + 1;
   }
@@ -304,6 +336,7 @@ class word_edges {
 // with a single space between them still go out as they stand in the
 // sentence: the stretch from run_begin to run_end is copied once, when it
 // can grow no more. Returns the column.
+template <typename sink>
 inline __attribute__((always_inline)) int lay_out_words(
     const char* sentence, std::size_t length, const separator_map& map, int col,
     int width) {
@@ -311,7 +344,7 @@ inline __attribute__((always_inline)) int lay_out_words(
   word_edges words(map, length);
   std::size_t run_begin = 0, run_end = 0;
   auto send_run = [&]() {
-    send(sentence + run_begin, run_end - run_begin);
+    sink::text(sentence + run_begin, run_end - run_begin);
     run_begin = run_end = 0;
   };
   std::size_t word = 0, p = 0;
@@ -320,7 +353,8 @@ inline __attribute__((always_inline)) int lay_out_words(
     // A word that would reach past the last column starts a new line.
     if (col + word_length + 1 > width) {
       send_run();
-      send("\n   ", 4);
+      sink::line_end();
+      sink::text("   ", 3);
       col = indentation;
     }
     if (col != indentation) {
@@ -329,7 +363,7 @@ inline __attribute__((always_inline)) int lay_out_words(
         run_end = p;  // the space and the word, as they stand
       } else {
         send_run();
-        send(" ", 1);
+        sink::text(" ", 1);
         run_begin = word;
         run_end = p;
       }
@@ -344,10 +378,11 @@ inline __attribute__((always_inline)) int lay_out_words(
   return col;
 }
 
+template <typename sink = gathered>
 void end_stretch() {
   if (open_mark == 0)
     return;
-  send(&mark_end, 1);
+  sink::text(&mark_end, 1);
   open_mark = 0;
 }
 
@@ -357,41 +392,41 @@ void end_stretch() {
 //
 // The start: the indentation, or the space that separates the sentence from
 // the one before it on the line.
-template <typename form_type>
+template <typename form_type, typename sink>
 inline __attribute__((always_inline)) void start_sentence(
     const form_type& form) {
   if (form.one_per_line) {
-    send("  >", 3);
+    sink::text("  >", 3);
     column = indentation;
   } else if (column == 0) {
-    send("   ", 3);
+    sink::text("   ", 3);
     column = indentation;
   } else if (column < form.width) {
-    send(" ", 1);
+    sink::text(" ", 1);
     ++column;
   }
 }
 
 // The end: a text that ends in a mark leaves the line open for the next
 // sentence; so does an empty one. A marked stretch ends with its line.
-template <typename form_type>
+template <typename form_type, typename sink>
 inline __attribute__((always_inline)) void end_sentence(
     const unsigned char* text, std::size_t length, const form_type& form) {
   const unsigned char last = length > 0 ? text[length - 1] : '.';
   if (form.one_per_line || !(last == '.' || last == '?' || last == '!')) {
-    end_stretch();
-    send("\n", 1);
+    end_stretch<sink>();
+    sink::line_end();
     column = 0;
   }
-  send_pending();
+  sink::done();
 }
 
 // Lays out an unmarked sentence in `form`.
-template <typename form_type>
+template <typename form_type, typename sink>
 inline __attribute__((always_inline)) void lay_out_unmarked(
     const char* sentence, const form_type& form) {
   assert(open_mark == 0);
-  start_sentence(form);
+  start_sentence<form_type, sink>(form);
 
   const auto* text = reinterpret_cast<const unsigned char*>(sentence);
   const std::size_t length = std::strlen(sentence);
@@ -404,18 +439,20 @@ inline __attribute__((always_inline)) void lay_out_unmarked(
   if (map.single_spaced) {
     const std::size_t stop =
         length > 0 && text[length - 1] == ' ' ? length - 1 : length;
-    col = lay_out_single_spaced(sentence, stop, map, col, form);
+    col =
+        lay_out_single_spaced<form_type, sink>(sentence, stop, map, col, form);
   } else {
-    col = lay_out_words(sentence, length, map, col, form.width);
+    col = lay_out_words<sink>(sentence, length, map, col, form.width);
   }
   column = static_cast<column_number>(col);
-  end_sentence(text, length, form);
+  end_sentence<form_type, sink>(text, length, form);
 }
 
 // Any form but the wide one; out of line, so that the wide layout stays as
 // it is compiled.
+template <typename sink>
 __attribute__((noinline)) void lay_out_unmarked_as_asked(const char* sentence) {
-  lay_out_unmarked(sentence, asked_form());
+  lay_out_unmarked<layout_form, sink>(sentence, asked_form());
 }
 
 }  // namespace
@@ -430,17 +467,22 @@ void layout_sentence(const char* sentence) {
         end_stretch();
         send_pending();
       }
-      emit_text("\n");
+      if (console_mode)
+        emit_text("\n");
+      else
+        put_line_end();
       column = 0;
     }
     return;
   }
   // One test for both: the terminal's width may be narrow, and -o changes
   // the start and the end of every sentence.
-  if (console_mode | options.one_per_line) {
-    lay_out_unmarked_as_asked(sentence);
+  if (console_mode) {
+    lay_out_unmarked_as_asked<gathered>(sentence);
+  } else if (options.one_per_line) {
+    lay_out_unmarked_as_asked<into_block>(sentence);
   } else {
-    lay_out_unmarked(sentence, wide_form());
+    lay_out_unmarked<wide_form, into_block>(sentence, wide_form());
   }
 }
 
@@ -465,7 +507,7 @@ int layout_marked_sentence(const char* sentence, const unsigned char* marked,
   if (more && !marked[0])
     end_stretch();
   const layout_form form = asked_form();
-  start_sentence(form);
+  start_sentence<layout_form, gathered>(form);
   const int width = form.width;
   // The sentence's bytes from run_begin to run_end go out when something
   // else must go between them and the next word.
@@ -515,6 +557,6 @@ int layout_marked_sentence(const char* sentence, const unsigned char* marked,
   }
   send_run();
   column = static_cast<column_number>(col);
-  end_sentence(text, length, form);
+  end_sentence<layout_form, gathered>(text, length, form);
   return w;
 }

@@ -3,9 +3,7 @@
 #include "listing/report.h"
 
 #include <cassert>
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "listing/layout.h"
@@ -25,12 +23,24 @@ int marks_shown;
 // and 1 when a moved sentence was then found.
 int comparison_finished;
 int moves_shown;
+// The runs held in held_runs, below. Defined here, beside the rest that
+// every listing writes, so that they share a page: each page first touched
+// costs a run about as much as several thousand instructions.
+std::int32_t held_run_count;
 
 // Flags for a sentence's words (at most one per two bytes): all marked, for
 // a moved sentence, and none, for one that goes on a line a marked one left
-// open.
+// open. Both constant, so that no run writes them.
 constexpr int most_sentence_words = sentence_buffer_size / 2 + 1;
-unsigned char every_word[most_sentence_words];
+struct word_flags {
+  unsigned char flags[most_sentence_words];
+  constexpr explicit word_flags(unsigned char flag) : flags() {
+    for (unsigned char& f : flags)
+      f = flag;
+  }
+};
+constexpr word_flags all_marked(1);
+const unsigned char* const every_word = all_marked.flags;
 const unsigned char no_word[most_sentence_words] = {};
 
 int range_has_moves(int which, sentence_number first, sentence_number last) {
@@ -261,16 +271,46 @@ void print_marked_parts(sentence_number first1, sentence_number last1,
   }
 }
 
-// A heading that carries numbers; every format is a literal, checked
-// against its numbers by the compiler.
-__attribute__((format(printf, 1, 2))) void emit_formatted(const char* format,
-                                                          ...) {
+// A heading that carries numbers, formatted here: the C library's
+// formatting took several times what the rest of a heading's way out takes.
+char* put_decimal(char* at, int number) {
+  char digits[12];
+  int n = 0;
+  unsigned value = number < 0 ? 0u - static_cast<unsigned>(number)
+                              : static_cast<unsigned>(number);
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (number < 0)
+    *at++ = '-';
+  while (n > 0)
+    *at++ = digits[--n];
+  return at;
+}
+
+// `words`, then the numbers in decimal, `first` and, for a range, "-" and
+// `last`, then a line end.
+void emit_numbered(const char* words, int first, const int* last) {
   char heading[80];
-  va_list numbers;
-  va_start(numbers, format);
-  std::vsnprintf(heading, sizeof heading, format, numbers);
-  va_end(numbers);
-  emit_text(heading);
+  const std::size_t length = std::strlen(words);
+  assert(length + 2 * 11 + 2 <= sizeof heading);
+  std::memcpy(heading, words, length);
+  char* at = put_decimal(heading + length, first);
+  if (last != nullptr) {
+    *at++ = '-';
+    at = put_decimal(at, *last);
+  }
+  *at++ = '\n';
+  emit_text(heading, static_cast<std::size_t>(at - heading));
+}
+
+void emit_heading(const char* words, int number) {
+  emit_numbered(words, number, nullptr);
+}
+
+void emit_heading(const char* words, int first, int last) {
+  emit_numbered(words, first, &last);
 }
 
 void report_to_listing(void*, sentence_number a, sentence_number b,
@@ -281,7 +321,6 @@ void report_to_listing(void*, sentence_number a, sentence_number b,
 // The runs of the whole comparison, where the listing waits for it: at
 // most one per sentence of f1, the shared start and end beside them.
 match_run held_runs[max_sentences + 2];
-std::int32_t held_run_count;
 
 void hold_match(void*, sentence_number a, sentence_number b, sentence_number c,
                 sentence_number d) {
@@ -313,7 +352,6 @@ void open_listing_files() {
   comparison_finished = 0;
   moves_shown = 0;
   held_run_count = 0;
-  std::memset(every_word, 1, sizeof every_word);
 }
 
 void report_match(sentence_number a, sentence_number b, sentence_number c,
@@ -330,7 +368,7 @@ void report_match(sentence_number a, sentence_number b, sentence_number c,
     emit_text("\nDeleted ");
   } else if (gap2 > 0) {
     if (last1 != 0) {
-      emit_formatted("\nInserted after sentence %d\n", last1);
+      emit_heading("\nInserted after sentence ", last1);
     } else {
       emit_text("\nInserted before sentence 1\n");
     }
@@ -338,9 +376,9 @@ void report_match(sentence_number a, sentence_number b, sentence_number c,
 
   if (gap1 > 0) {
     if (gap1 == 1) {
-      emit_formatted("sentence %d\n", last1 + 1);
+      emit_heading("sentence ", last1 + 1);
     } else {
-      emit_formatted("sentences %d-%d\n", last1 + 1, a - 1);
+      emit_heading("sentences ", last1 + 1, a - 1);
     }
   }
 
@@ -362,9 +400,9 @@ void report_match(sentence_number a, sentence_number b, sentence_number c,
 
   if (options.list_all && a <= c) {
     if (a == c) {
-      emit_formatted("\nUnchanged sentence %d\n", a);
+      emit_heading("\nUnchanged sentence ", a);
     } else {
-      emit_formatted("\nUnchanged sentences %d-%d\n", a, c);
+      emit_heading("\nUnchanged sentences ", a, c);
     }
     print_sentence_range(0, a, c);
   }

@@ -68,7 +68,9 @@ constexpr const char* abbreviation_list[] = {
 };
 // clang-format on
 
-constexpr int bucket_count = 251;
+// About twice as many buckets as keys, for chains of one or none.
+constexpr int bucket_bits = 10;
+constexpr int bucket_count = 1 << bucket_bits;
 constexpr int entry_count =
     sizeof(abbreviation_list) / sizeof(abbreviation_list[0]);
 constexpr int key_size = 8;  // seven letters and the 0
@@ -86,11 +88,20 @@ struct abbreviation_table {
   abbreviation_entry entries[entry_count];
 };
 
-// k0 * 32 + k1, with k1 = 0 for a one-letter key.
-constexpr int bucket_of(const char* key) {
-  return (static_cast<unsigned char>(key[0]) * 32 +
-          static_cast<unsigned char>(key[1])) %
-         bucket_count;
+// A key's letters as one word, the first in the lowest byte, as they lie in
+// memory, and 0s after the last.
+constexpr std::uint64_t word_of(const char* key) {
+  std::uint64_t word = 0;
+  for (int k = 0; k < key_size && key[k] != '\0'; ++k)
+    word |= static_cast<std::uint64_t>(static_cast<unsigned char>(key[k]))
+            << (8 * k);
+  return word;
+}
+
+// The top bits of the word times an odd number: of the multipliers tried,
+// one that gives no chain longer than 3.
+constexpr int bucket_of(std::uint64_t word) {
+  return static_cast<int>((word * 0x146DE59FB83F4843u) >> (64 - bucket_bits));
 }
 
 // The letters of a list text, up to its title mark.
@@ -123,7 +134,7 @@ constexpr abbreviation_table build_table() {
     for (int k = 0; k < length; ++k)
       entry.key[k] = text[k];
     entry.title = text[length] == '_' && text[length + 1] == '*';
-    std::int16_t& head = table.heads[bucket_of(entry.key)];
+    std::int16_t& head = table.heads[bucket_of(word_of(entry.key))];
     entry.next = head;
     head = static_cast<std::int16_t>(i);
   }
@@ -132,59 +143,54 @@ constexpr abbreviation_table build_table() {
 
 constexpr abbreviation_table dictionary = build_table();
 
-// Keys in one chain mostly differ within their first bytes; a call to the
-// library's compare would cost more than the comparing.
-inline int same_key(const char* a, const char* b) {
-  while (*a != '\0' && *a == *b) {
-    ++a;
-    ++b;
-  }
-  return *a == *b;
+// An entry's key as one word: its first letter in the lowest byte, as the
+// bytes lie in memory, 0 after the last.
+inline std::uint64_t key_word(const abbreviation_entry& entry) {
+  std::uint64_t word;
+  std::memcpy(&word, entry.key, sizeof word);
+  return word;
 }
 
-// The letters that end the first `length` bytes, counted up to 8. Nearly
-// every sentence end asks, so with 8 bytes or more they are tested all at
-// once: a byte is a letter when, with bit 5 set, it lies in 'a' to 'z'.
-inline int letters_before(const unsigned char* bytes, int length) {
-  if (length < 8) {
-    int start = length;
-    while (start > 0 && is_letter(bytes[start - 1]))
-      --start;
-    return length - start;
+// The last 8 of the first `length` bytes as one word, the last byte the
+// highest; where there are fewer, 0s (which are no letters) stand before
+// them.
+inline std::uint64_t last_eight(const unsigned char* bytes, int length) {
+  std::uint64_t word = 0;
+  if (length >= 8) {
+    std::memcpy(&word, bytes + length - 8, 8);
+  } else {
+    for (int i = 0; i < length; ++i)
+      word |= static_cast<std::uint64_t>(bytes[i]) << (8 * (8 - length + i));
   }
-  std::uint64_t word;
-  std::memcpy(&word, bytes + length - 8, 8);
-  constexpr std::uint64_t ones = 0x0101010101010101u;
-  constexpr std::uint64_t high = 0x80 * ones;
-  const std::uint64_t folded = word | 0x20 * ones;
-  const std::uint64_t low7 = folded & ~high;  // no carry between bytes
-  const std::uint64_t from_a = low7 + (0x80 - 'a') * ones;      // bit 7: >= 'a'
-  const std::uint64_t past_z = low7 + (0x80 - 'z' - 1) * ones;  // > 'z'
-  const std::uint64_t letter = from_a & ~past_z & ~folded & high;
-  const std::uint64_t other = ~letter & high;
-  // The last byte is the highest: the letters are the bytes above the
-  // highest one that is not a letter.
-  return other == 0 ? 8 : __builtin_clzll(other) / 8;
+  return word;
 }
 
 }  // namespace
 
 std::int16_t lookup_abbreviation(const char* text, std::int16_t length) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  // Counting past 7 letters only shows that the word is too long.
-  const int letters = letters_before(bytes, length);
-  const int start = length - letters;
+  // Nearly every sentence end asks, so the letters that end the text are
+  // found and made a key all at once, in a word of its last 8 bytes: a byte
+  // is a letter when, with bit 5 set, it lies in 'a' to 'z'.
+  const std::uint64_t word =
+      last_eight(reinterpret_cast<const unsigned char*>(text), length);
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  constexpr std::uint64_t high = 0x80 * ones;
+  const std::uint64_t folded = word | 0x20 * ones;  // lower case
+  const std::uint64_t low7 = folded & ~high;        // no carry between bytes
+  const std::uint64_t from_a = low7 + (0x80 - 'a') * ones;      // bit 7: >= 'a'
+  const std::uint64_t past_z = low7 + (0x80 - 'z' - 1) * ones;  // > 'z'
+  const std::uint64_t letter = from_a & ~past_z & ~folded & high;
+  const std::uint64_t other = ~letter & high;
+  // The letters are the bytes above the highest one that is not a letter;
+  // counting past 7 only shows that the word is too long.
+  const int letters = other == 0 ? 8 : __builtin_clzll(other) / 8;
   if (letters == 0 || letters > 7)
     return 0;
-  char key[8];
-  for (int i = 0; i < letters; ++i) {
-    key[i] = static_cast<char>(bytes[start + i] | 0x20);  // lower case
-  }
-  key[letters] = '\0';
+  const std::uint64_t key = folded >> (64 - 8 * letters);
   for (int i = dictionary.heads[bucket_of(key)]; i >= 0;
        i = dictionary.entries[i].next) {
     const abbreviation_entry& entry = dictionary.entries[i];
-    if (same_key(entry.key, key)) {
+    if (key_word(entry) == key) {
       abbreviation_title_flag = entry.title;
       return 1;
     }

@@ -15,8 +15,8 @@ TEST_F(AbbreviationsTest, HoldsEveryKeyInItsBucket) {
   abbreviation_figures figures = abbreviation_dictionary_figures();
   EXPECT_EQ(473, figures.keys);
   EXPECT_EQ(21, figures.titles);
-  EXPECT_EQ(158, figures.buckets_used);
-  EXPECT_EQ(20, figures.longest_chain);
+  EXPECT_EQ(405, figures.buckets_used);
+  EXPECT_EQ(3, figures.longest_chain);
 }
 
 constexpr int unchanged = 9;  // the title flag before each lookup

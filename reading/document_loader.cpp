@@ -159,9 +159,9 @@ std::int16_t load_document(const char* name, fingerprint** array,
   return static_cast<std::int16_t>(k - 1);
 }
 
-const loaded_document* find_loaded_document(const fingerprint* fingerprints) {
+loaded_document* find_loaded_document(const fingerprint* fingerprints) {
   for (int age = 0; age < 2; ++age) {
-    const loaded_document& record = loads[newest_load ^ age];
+    loaded_document& record = loads[newest_load ^ age];
     if (record.fingerprints == fingerprints && fingerprints != nullptr) {
       return &record;
     }

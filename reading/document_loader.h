@@ -39,8 +39,9 @@ std::int16_t load_document(const char* name, fingerprint** array,
                            std::int16_t name_width);
 
 // The record of the load that handed back `fingerprints`, one of the last
-// two, or null.
-const loaded_document* find_loaded_document(const fingerprint* fingerprints);
+// two, or null. The listing's readings keep their streams' memory in its
+// source.
+loaded_document* find_loaded_document(const fingerprint* fingerprints);
 
 // h = h * 16807 + b over the bytes of `text`, bytes from 128 up taken as
 // negative, modulo 2^32.

@@ -20,7 +20,7 @@ struct listed_document {
   sentence_number read_cursor;
   // The load's record, or null: then the file is read by name from its
   // start.
-  const loaded_document* record;
+  loaded_document* record;
   // The record where sentences can be gone past by their positions; null
   // where they are read through.
   const loaded_document* positions_from;
@@ -45,7 +45,7 @@ const fingerprint* loaded_fingerprints(int which) {
 void open_text(int which) {
   listed_document& d = listed[which];
   if (d.record != nullptr) {
-    d.stream = reopen_document_text(d.record->source);
+    d.stream = reopen_document_text(&d.record->source);
     d.own_stream = d.record->source.copy == nullptr;
   } else {
     d.stream = open_input_file(file_name[which]);
@@ -57,6 +57,19 @@ void open_text(int which) {
     d.own_stream = 1;
   }
   d.read_cursor = 0;
+}
+
+// Ends a reading of the text: a stream of a loaded file goes back to its
+// record, which keeps the memory for the next opening.
+void close_text(int which) {
+  listed_document& d = listed[which];
+  if (!d.own_stream)
+    return;
+  if (d.record != nullptr) {
+    keep_document_text(&d.record->source, d.stream);
+  } else {
+    close_input_file(d.stream);
+  }
 }
 
 // Reads the next sentence of document `which` into the sentence buffer and
@@ -93,8 +106,7 @@ void go_to_sentence_end(int which, sentence_number last) {
     return;
   }
   if (d.read_cursor > last) {
-    if (d.own_stream)
-      close_input_file(d.stream);
+    close_text(which);
     open_text(which);
   }
   while (d.read_cursor < last)
@@ -135,8 +147,7 @@ void close_document_sentences() {
         !input_file_unchanged(d.stream, d.positions_from->identity)) {
       document_changed(which);
     }
-    if (d.own_stream)
-      close_input_file(d.stream);
+    close_text(which);
     d.stream = nullptr;
   }
 }

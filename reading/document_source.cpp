@@ -325,20 +325,24 @@ input_file* open_document_text(document_source* source) {
 }
 
 void keep_document_text(document_source* source, input_file* text) {
-  if (text != source->copy)
-    close_input_file(text);
+  if (text == source->copy)
+    return;
+  close_input_descriptor(text);
+  free_input_memory(source->kept);
+  source->kept = text;
 }
 
-input_file* reopen_document_text(const document_source& source) {
-  if (source.copy != nullptr) {
-    seek_input_file(source.copy, source.text_start);
-    return source.copy;
+input_file* reopen_document_text(document_source* source) {
+  if (source->copy != nullptr) {
+    seek_input_file(source->copy, source->text_start);
+    return source->copy;
   }
-  input_file* file = open_input_file(source.name);
+  input_file* file = open_input_file(source->name, source->kept);
   if (file == nullptr)
-    not_found(source.name);
-  if (source.text_start != 0)
-    seek_input_file(file, source.text_start);
+    not_found(source->name);
+  source->kept = nullptr;
+  if (source->text_start != 0)
+    seek_input_file(file, source->text_start);
   return file;
 }
 
@@ -346,4 +350,6 @@ void close_document_source(document_source* source) {
   if (source->copy != nullptr)
     close_input_file(source->copy);
   source->copy = nullptr;
+  free_input_memory(source->kept);
+  source->kept = nullptr;
 }

@@ -42,6 +42,9 @@ struct document_source {
   // The private copy of the text, kept open from the first pass to the end
   // of the run; null when the file itself is read.
   input_file* copy;
+  // A file on disk: the memory of its stream while none is open, which the
+  // next opening reads into.
+  input_file* kept;
   std::int64_t text_start;  // where the text begins: 3 after a UTF-8 mark
   file_identity identity;   // the file when it was opened
   int fd;       // until the text is opened: the file's, or a pipe's copy's
@@ -72,17 +75,19 @@ void open_document_source(const char* name, document_source* source);
 // can't be made or grow.
 input_file* open_document_text(document_source* source);
 
-// After the first pass: a private copy's stream stays open for the listing
-// (source->copy); the file's own is closed.
+// After the first pass or a reading again: a private copy's stream stays
+// open for the listing (source->copy); the file's own is closed, and its
+// memory kept for the next opening.
 void keep_document_text(document_source* source, input_file* text);
 
 // Opens the text again at its start, for the listing: the private copy (the
 // stream kept, sought back), or the file by name (a stream of its own, to be
-// closed; a directory or FIFO there now is refused as when first opened,
-// with "Error - file %s wasn't found").
-input_file* reopen_document_text(const document_source& source);
+// given back to keep_document_text; a directory or FIFO there now is
+// refused as when first opened, with "Error - file %s wasn't found").
+input_file* reopen_document_text(document_source* source);
 
-// Closes a private copy kept open; nothing of it is left behind.
+// Closes a private copy kept open and frees a stream's memory kept; nothing
+// of either is left behind.
 void close_document_source(document_source* source);
 
 #endif  // READING_DOCUMENT_SOURCE_H_

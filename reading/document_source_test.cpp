@@ -89,6 +89,30 @@ TEST(DocumentSourceTest, FileShowsItsLengthAndTimeOfLastChange) {
   close_document_source(&source);
 }
 
+// A file on disk is read again by name, from its text's start (after a
+// UTF-8 mark), as often as the listing opens it, each reading given back.
+TEST(DocumentSourceTest, ReopensAFileFromItsTextStartEachTime) {
+  temp_dir dir;
+  std::string path = dir.write("f", "\xEF\xBB\xBFOne.");
+  document_source source;
+  open_document_source(path.c_str(), &source);
+  input_file* text = open_document_text(&source);
+  EXPECT_EQ('O', read_byte(text));
+  keep_document_text(&source, text);
+  EXPECT_EQ(nullptr, source.copy);
+  for (int reading = 0; reading < 3; ++reading) {
+    SCOPED_TRACE(reading);
+    input_file* again = reopen_document_text(&source);
+    EXPECT_EQ(3, input_file_position(again));
+    std::string bytes;
+    for (int c = read_byte(again); c >= 0; c = read_byte(again))
+      bytes += static_cast<char>(c);
+    EXPECT_EQ("One.", bytes);
+    keep_document_text(&source, again);
+  }
+  close_document_source(&source);
+}
+
 // `count` numbered sentences in paragraphs, with letters beyond ASCII (one
 // beyond the first plane), an abbreviation and Windows line ends.
 std::string sample_text(int count) {

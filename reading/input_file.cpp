@@ -23,8 +23,11 @@ bool same_time(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-input_file* make_input_file(int fd, const char* name, const struct stat& info) {
-  auto* file = static_cast<input_file*>(std::malloc(sizeof(input_file)));
+input_file* make_input_file(int fd, const char* name, const struct stat& info,
+                            input_file* memory = nullptr) {
+  auto* file = memory != nullptr
+                   ? memory
+                   : static_cast<input_file*>(std::malloc(sizeof(input_file)));
   if (file == nullptr) {
     close(fd);
     fatal_error("Error - not enough memory to process these files", false);
@@ -42,7 +45,7 @@ input_file* make_input_file(int fd, const char* name, const struct stat& info) {
 
 }  // namespace
 
-input_file* open_input_file(const char* name) {
+input_file* open_input_file(const char* name, input_file* memory) {
   // Without O_NONBLOCK, opening a FIFO would wait for a writer.
   int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0)
@@ -59,7 +62,7 @@ input_file* open_input_file(const char* name) {
     close(fd);
     return nullptr;
   }
-  return make_input_file(fd, name, info);
+  return make_input_file(fd, name, info, memory);
 }
 
 input_file* open_input_descriptor(int fd, const char* name) {
@@ -141,4 +144,13 @@ std::int64_t input_file_length(const input_file* file) {
 void close_input_file(input_file* file) {
   close(file->fd);
   std::free(file);
+}
+
+void close_input_descriptor(input_file* file) {
+  close(file->fd);
+  file->fd = -1;
+}
+
+void free_input_memory(input_file* memory) {
+  std::free(memory);
 }

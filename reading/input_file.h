@@ -38,8 +38,10 @@ struct input_file {
 
 // Opens `name` for reading. Returns null when it can't be opened as a
 // document: missing, unreadable, or not a regular file or character device
-// (a directory, FIFO or socket). Never blocks on opening.
-input_file* open_input_file(const char* name);
+// (a directory, FIFO or socket). Never blocks on opening. The stream is made
+// in `memory` when given: what close_input_descriptor left of a stream
+// (which stays the caller's when null is returned).
+input_file* open_input_file(const char* name, input_file* memory = nullptr);
 
 // Reads through `fd`, which it now owns: an open file whose reads block,
 // standing at its start. `name` names it in messages. Its length and
@@ -110,5 +112,13 @@ inline const file_identity& input_file_identity(const input_file* file) {
 int input_file_unchanged(const input_file* file, const file_identity& seen);
 
 void close_input_file(input_file* file);
+
+// Closes the file but keeps the stream's memory, for open_input_file to
+// make the next stream in: its buffer has been written to already, which
+// spares the fresh pages that new memory would take as it fills.
+void close_input_descriptor(input_file* file);
+
+// Frees what close_input_descriptor left (nothing for null).
+void free_input_memory(input_file* memory);
 
 #endif  // READING_INPUT_FILE_H_

@@ -45,6 +45,32 @@ TEST(InputFileTest, ReadsEveryByteWithPushBackAcrossBufferLoads) {
   close_input_file(file);
 }
 
+// A stream made in the memory of one closed before starts afresh: at the
+// new file's start, with its length, and not at the old one's end; a failed
+// opening leaves the memory to be used again.
+TEST(InputFileTest, OpensAgainInTheMemoryOfAClosedStream) {
+  temp_dir dir;
+  std::string long_bytes(input_buffer_size + 100, 'x');
+  input_file* file = open_input_file(dir.write("long", long_bytes).c_str());
+  ASSERT_NE(nullptr, file);
+  while (read_byte(file) >= 0) {
+  }
+  close_input_descriptor(file);
+  EXPECT_EQ(nullptr, open_input_file((dir.path() + "/missing").c_str(), file));
+  input_file* again = open_input_file(dir.write("short", "abc").c_str(), file);
+  ASSERT_EQ(file, again);
+  EXPECT_EQ(3, input_file_length(again));
+  EXPECT_EQ(0, input_file_position(again));
+  EXPECT_EQ('a', read_byte(again));
+  EXPECT_EQ('b', read_byte(again));
+  EXPECT_EQ('c', read_byte(again));
+  EXPECT_EQ(-1, read_byte(again));
+  EXPECT_EQ(3, input_file_position(again));
+  close_input_descriptor(again);
+  free_input_memory(again);
+  free_input_memory(nullptr);
+}
+
 // Once met, the end stays, even if the file grows afterwards.
 TEST(InputFileTest, StaysAtTheEnd) {
   temp_dir dir;

@@ -143,7 +143,6 @@ inline unsigned char* copy_plain_blocks(unsigned char* next, unsigned char* end,
                                         fingerprint* h) {
   constexpr fingerprint p16 = fingerprint_blocks::power(16);
   constexpr fingerprint p32 = fingerprint_blocks::power(32);
-  const unsigned char* const start = next;
   char* out = buffer + *stored;
   unsigned carry = *blank_before;  // 1: the byte before was a space
   fingerprint sum = *h;
@@ -163,6 +162,30 @@ inline unsigned char* copy_plain_blocks(unsigned char* next, unsigned char* end,
       next += run;
     }
   };
+  // What was seen last among the bytes taken since `start`: the last byte
+  // taken is a text byte or a line feed, or a space right after a text byte
+  // (after the one taken before it, or after the last one stored before).
+  const unsigned char* start = next;
+  auto note_seen = [&]() __attribute__((always_inline)) {
+    if (next > start) {
+      if (next[-1] != ' ') {
+        *text_seen = next[-1];
+      } else if (next - 1 > start) {
+        *text_seen = next[-2];
+      }
+    }
+  };
+  // Spaces after a space or a line feed store nothing: indentation after a
+  // line end, two spaces between words. Passing over them keeps the run
+  // going where it would stop at each line of an indented text.
+  auto skip_spaces = [&]() __attribute__((always_inline)) {
+    note_seen();
+    const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(next)),
+                       _mm_set1_epi8(' '))));
+    next += __builtin_ctz(~spaces);
+    start = next;
+  };
   // 32 bytes at a time while there is room: two blocks' sums added across
   // the lanes at once, and one test for both; then 16 if there is room.
   bool odd_seen = false;
@@ -174,22 +197,25 @@ inline unsigned char* copy_plain_blocks(unsigned char* next, unsigned char* end,
     const unsigned odd_a = a.odd | (a.joins & (a.joins << 1 | carry));
     if (odd_a != 0) {
       take(__builtin_ctz(odd_a), a, a);
-      odd_seen = true;
-      break;
-    }
-    const piece b = look_at(next + 16);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), b.stored);
-    const unsigned joins = a.joins | b.joins << 16;
-    const unsigned odd = a.odd | b.odd << 16 | (joins & (joins << 1 | carry));
-    odd_seen = odd != 0;
-    if (odd_seen) {
-      take(__builtin_ctz(odd), a, b);
     } else {
-      sum = sum * p32 + fingerprint_blocks::pair_sum(a.stored, b.stored);
-      carry = joins >> 31;
-      out += 32;
-      next += 32;
+      const piece b = look_at(next + 16);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), b.stored);
+      const unsigned joins = a.joins | b.joins << 16;
+      const unsigned odd = a.odd | b.odd << 16 | (joins & (joins << 1 | carry));
+      if (odd == 0) {
+        sum = sum * p32 + fingerprint_blocks::pair_sum(a.stored, b.stored);
+        carry = joins >> 31;
+        out += 32;
+        next += 32;
+        continue;
+      }
+      take(__builtin_ctz(odd), a, b);
     }
+    // Stopped at an odd byte: a space after a join is passed over, and the
+    // blocks go on; anything else is the byte loop's.
+    odd_seen = !(carry && *next == ' ' && end - next >= 16);
+    if (!odd_seen)
+      skip_spaces();
   }
   if (!odd_seen && end - next >= 16) {
     const piece a = look_at(next);
@@ -197,16 +223,7 @@ inline unsigned char* copy_plain_blocks(unsigned char* next, unsigned char* end,
     const unsigned odd = a.odd | (a.joins & (a.joins << 1 | carry));
     take(odd == 0 ? 16 : __builtin_ctz(odd), a, a);
   }
-  // The last byte taken is a text byte or a line feed, or a space right
-  // after a text byte: after the one taken before it, or after the last one
-  // stored before these.
-  if (next > start) {
-    if (next[-1] != ' ') {
-      *text_seen = next[-1];
-    } else if (next - 1 > start) {
-      *text_seen = next[-2];
-    }
-  }
+  note_seen();
   *blank_before = carry;
   *stored = static_cast<int>(out - buffer);
   *h = sum;

@@ -552,6 +552,14 @@ TEST_F(SentenceScannerTest, GivesWhatTheRulesGiveByteByByte) {
           input += odd[random() % (sizeof odd - 1)];
         } else if (random() % (4 * oddness) == 0) {
           input += line_ends[random() % (sizeof line_ends / sizeof *line_ends)];
+        } else if (random() % (2 * oddness) == 0) {
+          // Indented lines and runs of spaces, longer than a block at
+          // times, and spaces on a line of their own.
+          static const char* const runs[] = {"\n", " ", "\n\n", "\r\n"};
+          input += runs[random() % 4];
+          input += std::string(random() % 40, ' ');
+          if (random() % 4 == 0)
+            input += runs[random() % 4];
         } else {
           input += plain[random() % plain_size];
         }

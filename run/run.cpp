@@ -61,21 +61,62 @@ void read_command_line(int argc, char** argv) {
     fatal_error("Error - less than two file names specified", true);
 }
 
+// `value` in decimal, at least `width` characters wide, padded on the left
+// with `pad` (printf's %2d, %02d, %4d).
+char* put_number(char* at, int value, int width, char pad) {
+  char digits[12];
+  int n = 0;
+  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value)
+                                 : static_cast<unsigned>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  int shown = n + (value < 0);
+  if (pad == ' ') {
+    for (; shown < width; ++shown)
+      *at++ = ' ';
+  }
+  if (value < 0)
+    *at++ = '-';
+  for (; shown < width; ++shown)
+    *at++ = '0';
+  while (n > 0)
+    *at++ = digits[--n];
+  return at;
+}
+
+// The header, formatted here rather than by the C library, whose
+// formatting took more than the rest of the header's way out.
 void write_listing_header() {
-  static const char* const weekdays[] = {"Sun", "Mon", "Tue", "Wed",
-                                         "Thu", "Fri", "Sat"};
-  static const char* const months[] = {"Jan", "Feb", "Mar", "Apr",
-                                       "May", "Jun", "Jul", "Aug",
-                                       "Sep", "Oct", "Nov", "Dec"};
-  print_standard_output("\n%s\n", banner);
+  static const char weekdays[] = "SunMonTueWedThuFriSat";
+  static const char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  write_standard_output("\n", 1);
+  write_standard_output(banner);
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  print_standard_output("%s %s %02d %02d:%02d:%02d %4d\n",
-                        weekdays[local.tm_wday], months[local.tm_mon],
-                        local.tm_mday, local.tm_hour, local.tm_min,
-                        local.tm_sec, local.tm_year + 1900);
-  print_standard_output("\nCompare files:\n");
+  // "Fri Dec 25 16:07:26 2026"
+  char date[64];
+  char* at = date;
+  *at++ = '\n';
+  std::memcpy(at, weekdays + 3 * local.tm_wday, 3);
+  at[3] = ' ';
+  std::memcpy(at + 4, months + 3 * local.tm_mon, 3);
+  at[7] = ' ';
+  at = put_number(at + 8, local.tm_mday, 2, '0');
+  *at++ = ' ';
+  at = put_number(at, local.tm_hour, 2, '0');
+  *at++ = ':';
+  at = put_number(at, local.tm_min, 2, '0');
+  *at++ = ':';
+  at = put_number(at, local.tm_sec, 2, '0');
+  *at++ = ' ';
+  at = put_number(at, local.tm_year + 1900, 4, ' ');
+  static const char after[] = "\n\nCompare files:\n";
+  std::memcpy(at, after, sizeof after - 1);
+  at += sizeof after - 1;
+  write_standard_output(date, static_cast<std::size_t>(at - date));
 }
 
 }  // namespace
@@ -129,9 +170,9 @@ void run_kesta(int argc, char** argv, const match_sink& matches) {
   close_listing_files();
 
   if (n1 == n2 && s > n1) {
-    print_standard_output("\nSentences in files are identical\n");
+    write_standard_output("\nSentences in files are identical\n");
   } else {
-    print_standard_output("\nComparison complete\n");
+    write_standard_output("\nComparison complete\n");
   }
   flush_standard_output();
   end_run(0);

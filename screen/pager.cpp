@@ -150,6 +150,16 @@ void emit_text(const char* text) {
   }
 }
 
+void emit_text(const char* text, std::size_t length) {
+  if (console_mode) {
+    for (std::size_t i = 0; i < length; ++i) {
+      pager_put(static_cast<unsigned char>(text[i]));
+    }
+  } else {
+    write_standard_output(text, length);
+  }
+}
+
 int listing_marks_shown() {
   return console_mode && console_can_colour();
 }

@@ -3,12 +3,16 @@
 #ifndef SCREEN_PAGER_H_
 #define SCREEN_PAGER_H_
 
+#include <cstddef>
+
 // Reads the normal text attribute and derives the prompt attribute from it.
 void set_up_console_attributes();
 
 // Sends listing text to the pager in console mode, else to standard output
 // (a failed write ends the run with the output error).
 void emit_text(const char* text);
+// The same for `length` bytes of `text`, which hold no 0.
+void emit_text(const char* text, std::size_t length);
 
 // Marks in listing text: bytes that it never holds otherwise (the layout
 // sends words' bytes 33 to 255, its spaces and line feeds, the report its

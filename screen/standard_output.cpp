@@ -19,10 +19,8 @@
 
 namespace {
 
-constexpr std::size_t block_size = 8192;
+constexpr std::size_t block_size = standard_output_block::size;
 
-char block[block_size];
-std::size_t block_used;
 int buffered;     // 1 when standard output is not the console
 int output_dead;  // 1 after a failed write: nothing more is attempted
 // 1 until the first bytes go into a pipe or a socket, whose reader writes
@@ -43,8 +41,8 @@ int reader_shares_screen;
 
 // Sends what the block holds. Returns 1, or 0 when the write failed.
 int send_block(int checked) {
-  std::size_t length = block_used;
-  block_used = 0;
+  std::size_t length = output_block.used;
+  output_block.used = 0;
   if (output_dead || length == 0)
     return 1;
   if (!buffered)
@@ -55,7 +53,7 @@ int send_block(int checked) {
     retire_status_line();
     reader_shares_screen = 0;
   }
-  if (write_all(1, block, length))
+  if (write_all(1, output_block.bytes, length))
     return 1;
   output_dead = 1;
   if (checked && errno == EPIPE)
@@ -92,6 +90,16 @@ inline std::size_t copy_to_line_end(char* to, const char* from, std::size_t n) {
     }
   }
 #endif
+  if (n < 16) {
+    // A heading's words, a line end's neighbours: a loop costs less here
+    // than the two calls.
+    std::size_t i = 0;
+    while (i < n && from[i] != '\n') {
+      to[i] = from[i];
+      ++i;
+    }
+    return i;
+  }
   const void* line_end = std::memchr(from, '\n', n);
   if (line_end != nullptr) {
     n = static_cast<std::size_t>(static_cast<const char*>(line_end) - from);
@@ -100,46 +108,72 @@ inline std::size_t copy_to_line_end(char* to, const char* from, std::size_t n) {
   return n;
 }
 
-void put_translated(const char* text, std::size_t length, int checked) {
-  // Unbuffered is console mode: standard output may be the terminal, where
-  // the names in the file lines must not act on it.
-  std::string shown;
-  if (!buffered) {
-    shown.assign(text, length);
-    console_make_safe_for_stdout(&shown[0], length);
-    text = shown.data();
-  }
+// Puts `text` into the block, each line feed as 13 10.
+void put_in_block(const char* text, std::size_t length, int checked) {
   // Before each byte the block goes out if it has no room for two more, as
   // a line end needs; runs of other bytes are copied whole, as far as the
   // next line end or the point where that rule sends the block.
   std::size_t i = 0;
   while (i < length) {
-    if (block_used + 2 > block_size) {
+    if (output_block.used + 2 > block_size) {
       if (!send_block(checked) && checked) {
         output_failed();
       }
     }
     if (text[i] == '\n') {
-      block[block_used++] = '\r';
-      block[block_used++] = '\n';
+      output_block.bytes[output_block.used++] = '\r';
+      output_block.bytes[output_block.used++] = '\n';
       ++i;
       continue;
     }
     std::size_t run = length - i;
-    if (run > block_size - 1 - block_used)
-      run = block_size - 1 - block_used;
-    run = copy_to_line_end(block + block_used, text + i, run);
-    block_used += run;
+    if (run > block_size - 1 - output_block.used)
+      run = block_size - 1 - output_block.used;
+    run =
+        copy_to_line_end(output_block.bytes + output_block.used, text + i, run);
+    output_block.used += run;
     i += run;
   }
-  // Unbuffered: each write reaches the console before any later direct
-  // console output.
-  if (!buffered && !send_block(checked) && checked) {
+}
+
+void put_translated(const char* text, std::size_t length, int checked) {
+  if (buffered) {
+    put_in_block(text, length, checked);
+    return;
+  }
+  // Unbuffered is console mode: standard output may be the terminal, where
+  // the names in the file lines must not act on it.
+  std::string shown(text, length);
+  console_make_safe_for_stdout(&shown[0], length);
+  put_in_block(shown.data(), length, checked);
+  // Each write reaches the console before any later direct console output.
+  if (!send_block(checked) && checked) {
     output_failed();
   }
 }
 
 }  // namespace
+
+standard_output_block output_block;
+
+void send_output_block() {
+  if (!send_block(1))
+    output_failed();
+}
+
+void put_line_text_in_parts(const char* text, std::size_t length) {
+  while (length > 0) {
+    if (output_block.used + 2 > block_size)
+      send_output_block();
+    std::size_t part = block_size - 1 - output_block.used;
+    if (part > length)
+      part = length;
+    std::memcpy(output_block.bytes + output_block.used, text, part);
+    output_block.used += part;
+    text += part;
+    length -= part;
+  }
+}
 
 void set_up_standard_output(int console_mode) {
   buffered = !console_mode;
@@ -154,9 +188,131 @@ void write_standard_output(const char* text) {
   put_translated(text, std::strlen(text), 1);
 }
 
+namespace {
+
+// printf's formatting of the conversions that the listing's lines use, %s,
+// %c, %d and %% with the flags - and 0, a width and the lengths l and ll,
+// done here: the C library's took several thousand instructions a line
+// and pages of its own. Returns the length of the text in `out`, or -1 for
+// a format that asks for anything else or a text longer than `room`, which
+// the C library then formats.
+int format_plainly(char* out, std::size_t room, const char* format,
+                   va_list args) {
+  std::size_t used = 0;
+  auto put = [&](const char* bytes, std::size_t n) {
+    if (n > room - used)
+      return false;
+    std::memcpy(out + used, bytes, n);
+    used += n;
+    return true;
+  };
+  auto pad = [&](std::size_t n, char c) {
+    if (n > room - used)
+      return false;
+    std::memset(out + used, c, n);
+    used += n;
+    return true;
+  };
+  for (const char* f = format; *f != '\0';) {
+    if (*f != '%') {
+      const char* next = std::strchr(f, '%');
+      const std::size_t n =
+          next != nullptr ? static_cast<std::size_t>(next - f) : std::strlen(f);
+      if (!put(f, n))
+        return -1;
+      f += n;
+      continue;
+    }
+    ++f;
+    int left = 0, zeros = 0;
+    for (;; ++f) {
+      if (*f == '-')
+        left = 1;
+      else if (*f == '0')
+        zeros = 1;
+      else
+        break;
+    }
+    std::size_t width = 0;
+    for (; *f >= '0' && *f <= '9'; ++f) {
+      width = width * 10 + static_cast<std::size_t>(*f - '0');
+      if (width > room)
+        return -1;
+    }
+    int longs = 0;
+    for (; *f == 'l' && longs < 2; ++f)
+      ++longs;
+    const char conversion = *f++;
+    char digits[24];
+    const char* text = digits;
+    std::size_t length = 0;
+    const char* sign = "";
+    if (conversion == 'd' || conversion == 'i') {
+      long long value = longs == 2   ? va_arg(args, long long)
+                        : longs == 1 ? va_arg(args, long)
+                                     : va_arg(args, int);
+      unsigned long long magnitude =
+          value < 0 ? 0ull - static_cast<unsigned long long>(value)
+                    : static_cast<unsigned long long>(value);
+      if (value < 0)
+        sign = "-";
+      char* end = digits + sizeof digits;
+      char* at = end;
+      do {
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+      } while (magnitude != 0);
+      text = at;
+      length = static_cast<std::size_t>(end - at);
+    } else if ((conversion == 's' || conversion == 'c') && !zeros &&
+               longs == 0) {
+      if (conversion == 's') {
+        text = va_arg(args, const char*);
+        if (text == nullptr)
+          return -1;
+        length = std::strlen(text);
+      } else {
+        digits[0] = static_cast<char>(va_arg(args, int));
+        length = 1;
+      }
+    } else if (conversion == '%' && !left && !zeros && width == 0 &&
+               longs == 0) {
+      digits[0] = '%';
+      length = 1;
+    } else {
+      return -1;
+    }
+    const std::size_t shown = length + (*sign != '\0');
+    const std::size_t fill = width > shown ? width - shown : 0;
+    bool fits;
+    if (left) {
+      fits = put(sign, *sign != '\0') && put(text, length) && pad(fill, ' ');
+    } else if (zeros) {
+      fits = put(sign, *sign != '\0') && pad(fill, '0') && put(text, length);
+    } else {
+      fits = pad(fill, ' ') && put(sign, *sign != '\0') && put(text, length);
+    }
+    if (!fits)
+      return -1;
+  }
+  return static_cast<int>(used);
+}
+
+}  // namespace
+
 void print_standard_output(const char* format, ...) {
   va_list args;
   va_start(args, format);
+  char plain[512];
+  va_list again;
+  va_copy(again, args);
+  const int length = format_plainly(plain, sizeof plain, format, again);
+  va_end(again);
+  if (length >= 0) {
+    va_end(args);
+    put_translated(plain, static_cast<std::size_t>(length), 1);
+    return;
+  }
   formatted_text text(format, args);
   va_end(args);
   if (!text.ok())

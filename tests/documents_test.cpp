@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <regex>
 #include <string>
 #include <vector>
@@ -39,6 +41,49 @@ TEST_F(DocumentsTest, HeaderThenIdenticalClosingLine) {
       "\r\nSentences in files are identical\r\n");
   EXPECT_TRUE(std::regex_match(r.output, listing)) << r.output;
   EXPECT_EQ("", r.errors);
+}
+
+// The header's date is the local time of the run, in the zone the run is
+// given, each field padded as the listing always had it.
+TEST_F(DocumentsTest, HeaderDateIsTheRunsLocalTime) {
+  const char* const zones[] = {"UTC0", "XST-13:45", "YST11"};
+  for (const char* zone : zones) {
+    SCOPED_TRACE(zone);
+    program_launch how;
+    how.arguments = {"one.txt", "same.txt"};
+    how.directory = dir_;
+    how.output_path = dir_ + "/listing.txt";
+    how.environment = {std::string("TZ=") + zone};
+    const std::time_t before = std::time(nullptr);
+    program_result r = launch_program(how);
+    const std::time_t after = std::time(nullptr);
+    ASSERT_EQ(0, r.exit_code);
+    const std::string output = read_file(how.output_path);
+    const std::size_t start = output.find("\r\n", 2) + 2;
+    const std::string shown =
+        output.substr(start, output.find("\r\n", start) - start);
+    const char* saved = std::getenv("TZ");
+    const std::string saved_zone = saved != nullptr ? saved : "";
+    setenv("TZ", zone, 1);
+    tzset();
+    std::vector<std::string> expected;
+    for (std::time_t t = before; t <= after; ++t) {
+      std::tm local{};
+      localtime_r(&t, &local);
+      char text[64];
+      std::strftime(text, sizeof text, "%a %b %d %H:%M:%S %Y", &local);
+      expected.push_back(text);
+    }
+    if (saved != nullptr)
+      setenv("TZ", saved_zone.c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+    bool found = false;
+    for (const std::string& e : expected)
+      found = found || e == shown;
+    EXPECT_TRUE(found) << shown << " not " << expected.front();
+  }
 }
 
 TEST_F(DocumentsTest, OptionsMayBeRepeatedAndStandBetweenNames) {
