@@ -315,7 +315,7 @@ meeting take_inner_steps(search_frame& s, index first, index last) {
   // Moving pointers, two diagonals on a step: F[k] and R[j], by which the
   // meeting tests find R[k] and F[j] too, delta elements away; and f2
   // shifted by each diagonal, so that a step finds y + 1 (forwards) or y
-  // (backwards) at x. Two steps a turn, the second at offset 2.
+  // (backwards) at x. Four steps a turn, then one at a time.
   position* fk = positions(s.forward + first);
   position* rj = positions(s.reverse + first + s.delta);
   const index delta = s.delta;
@@ -353,8 +353,8 @@ meeting take_inner_steps(search_frame& s, index first, index last) {
   };
   meeting met = no_meeting;
   index o = 0;
-  const position* const pair_stop = stop - 2;
-  for (; fk < pair_stop; fk += 4, rj += 4, f2k += 4, f2j += 4) {
+  const position* const four_stop = stop - 6;
+  for (; fk < four_stop; fk += 8, rj += 8, f2k += 8, f2j += 8) {
     met = step(fk, rj, f2k, f2j);
     if (met != no_meeting)
       break;
@@ -363,9 +363,24 @@ meeting take_inner_steps(search_frame& s, index first, index last) {
       o = 2;
       break;
     }
+    met = step(fk + 4, rj + 4, f2k + 4, f2j + 4);
+    if (met != no_meeting) {
+      o = 4;
+      break;
+    }
+    met = step(fk + 6, rj + 6, f2k + 6, f2j + 6);
+    if (met != no_meeting) {
+      o = 6;
+      break;
+    }
   }
-  if (met == no_meeting && fk < stop)
-    met = step(fk, rj, f2k, f2j);
+  if (met == no_meeting) {
+    for (; fk < stop; fk += 2, rj += 2, f2k += 2, f2j += 2) {
+      met = step(fk, rj, f2k, f2j);
+      if (met != no_meeting)
+        break;
+    }
+  }
   if (met == no_meeting)
     return met;
   // The meeting step's entry, from the neighbours it entered from, which
