@@ -48,6 +48,8 @@ struct search_frame {
   index k, entry, x;
   fingerprint sentinel1, sentinel2;  // beside f1's copy and f2's
   int snakes;  // how the short path follows snakes: one_by_one, four_at_once
+  // The diagonals, in both vectors, that are unreached or stepped on.
+  index unreached_low, unreached_high;
 };
 
 // Snakes run on copies of the region's fingerprints with sentinels on both
@@ -310,7 +312,9 @@ inline position* positions(diagonal_value* element) {
 // test is fixed for the stretch by the form; the sentinels end the snakes.
 // On a meeting s.k, s.entry and s.x describe the meeting step.
 template <int form>
-meeting take_inner_steps(search_frame& s, index first, index last) {
+[[gnu::always_inline]] inline meeting take_inner_steps(search_frame& s,
+                                                       index first,
+                                                       index last) {
   constexpr int way = form & four_at_once;
   // Moving pointers, two diagonals on a step: F[k] and R[j], by which the
   // meeting tests find R[k] and F[j] too, delta elements away; and f2
@@ -467,6 +471,39 @@ meeting take_level(search_frame& s, index e) {
                     reverse_steps, tested);
 }
 
+// Makes level e ready: the sentinel zones a level deeper, and the
+// diagonals that it reads and no step has entered unreached.
+inline void prepare_level(search_frame& s, index e) {
+  grow_sentinel_zone(s, e);
+  if (s.unreached_low > -s.n - 1) {
+    --s.unreached_low;
+    s.forward[s.unreached_low] = forward_unreached;
+    s.reverse[s.unreached_low] = reverse_unreached;
+  }
+  if (s.unreached_high < s.m + 1) {
+    ++s.unreached_high;
+    s.forward[s.unreached_high] = forward_unreached;
+    s.reverse[s.unreached_high] = reverse_unreached;
+  }
+}
+
+// The levels after e up to `last`, each of them whole: both searches step
+// on every diagonal from -e to e and both test. One stretch a level, in one
+// loop; e ends at the meeting level or at `last`.
+template <int way>
+meeting take_whole_levels(search_frame& s, index& e, index last) {
+  constexpr int form =
+      forward_steps | forward_test | reverse_steps | reverse_test | way;
+  while (e < last) {
+    ++e;
+    prepare_level(s, e);
+    const meeting met = take_inner_steps<form>(s, -e, e);
+    if (met != no_meeting)
+      return met;
+  }
+  return no_meeting;
+}
+
 }  // namespace
 
 diagonal_vectors allocate_diagonal_vectors(sentence_number n1,
@@ -534,7 +571,9 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
                  0,
                  copied.sentinel1,
                  copied.sentinel2,
-                 one_by_one};
+                 one_by_one,
+                 0,
+                 0};
   s.f1[s.a] = s.f1[s.c + 1] = s.sentinel1;
   s.f2[s.b] = s.f2[s.d + 1] = s.sentinel2;
   if (memory.chosen_following == snake_following::four_at_once) {
@@ -546,9 +585,9 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
   // inside low - e..high + e and the region's -n - 1..m + 1. They are made
   // unreached as the levels come to them; none of them has been stepped on
   // by then.
-  index low = std::min<index>(0, s.delta) - 1;
-  index high = std::max<index>(0, s.delta) + 1;
-  for (index k = low; k <= high; ++k) {
+  s.unreached_low = std::min<index>(0, s.delta) - 1;
+  s.unreached_high = std::max<index>(0, s.delta) + 1;
+  for (index k = s.unreached_low; k <= s.unreached_high; ++k) {
     s.forward[k] = forward_unreached;
     s.reverse[k] = reverse_unreached;
   }
@@ -565,20 +604,28 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
     s.entry = s.c;
     s.x = x0;
   }
+  // Levels are whole from the one whose diagonals reach delta on to the
+  // last one inside the region on both sides.
+  const index whole_first = (std::max(s.delta, -s.delta) + 1) / 2;
+  const index whole_last = std::min(s.n, s.m);
   index e = 0;
   while (met == no_meeting) {
+    if (e + 1 >= whole_first && e + 1 <= whole_last) {
+      // Up to the level at which the way of following snakes is chosen.
+      const index last =
+          memory.chosen_following == snake_following::as_sampled &&
+                  e < level_to_sample
+              ? std::min(whole_last, level_to_sample - 1)
+              : whole_last;
+      if (last > e) {
+        met = s.snakes == four_at_once
+                  ? take_whole_levels<four_at_once>(s, e, last)
+                  : take_whole_levels<one_by_one>(s, e, last);
+        continue;
+      }
+    }
     ++e;
-    grow_sentinel_zone(s, e);
-    if (low > -s.n - 1) {
-      --low;
-      s.forward[low] = forward_unreached;
-      s.reverse[low] = reverse_unreached;
-    }
-    if (high < s.m + 1) {
-      ++high;
-      s.forward[high] = forward_unreached;
-      s.reverse[high] = reverse_unreached;
-    }
+    prepare_level(s, e);
     if (e == level_to_sample &&
         memory.chosen_following == snake_following::as_sampled &&
         four_at_once_pays(s)) {
