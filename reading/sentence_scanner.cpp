@@ -213,9 +213,11 @@ inline unsigned char* copy_plain_blocks(unsigned char* next, unsigned char* end,
     }
     // Stopped at an odd byte: a space after a join is passed over, and the
     // blocks go on; anything else is the byte loop's.
-    odd_seen = !(carry && *next == ' ' && end - next >= 16);
-    if (!odd_seen)
-      skip_spaces();
+    if (!carry || *next != ' ' || end - next < 16) {
+      odd_seen = true;
+      break;
+    }
+    skip_spaces();
   }
   if (!odd_seen && end - next >= 16) {
     const piece a = look_at(next);
