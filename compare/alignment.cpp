@@ -95,12 +95,14 @@ void align_region(sentence_number a, sentence_number b, sentence_number c,
   // share nothing still fit the stack. Nothing is reported after the part
   // after, so the order of the runs is that of the nested form.
   for (;;) {
-    if (c < a || d < b)
+    // A region with a side empty holds no snake: its searches, and those of
+    // its halves, would only halve it again and again.
+    if (c <= a || d <= b)
       return;
     // A region whose two sides share no fingerprint holds no snake, so its
     // searches, and those of all its parts, find no match run whatever they
     // do: they are left out.
-    if (c > a && d > b && (c - a) + (d - b) >= least_region_to_test &&
+    if ((c - a) + (d - b) >= least_region_to_test &&
         !region_shares_fingerprint(a, b, c, d)) {
       return;
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -28,12 +29,6 @@ using index = std::ptrdiff_t;
 
 enum meeting { no_meeting, forward_meeting, reverse_meeting };
 
-// The vectors of every search, and where their allocations start: the bases
-// point into the middle, which leak checkers take for a possible loss.
-diagonal_vectors vectors;
-diagonal_value* forward_allocation;
-diagonal_value* reverse_allocation;
-
 // A search: its region, its vectors, how far its two halves have got and
 // its last step. Every part of the search goes by these names. Positions
 // count in copies of the region's fingerprints (below), in which both sides
@@ -53,6 +48,8 @@ struct search_frame {
   index k, entry, x;
   fingerprint sentinel1, sentinel2;  // beside f1's copy and f2's
   int snakes;  // how the short path follows snakes: one_by_one, four_at_once
+  // The diagonals, in both vectors, that are unreached or stepped on.
+  index unreached_low, unreached_high;
 };
 
 // Snakes run on copies of the region's fingerprints with sentinels on both
@@ -63,13 +60,15 @@ struct search_frame {
 // d likewise, a reverse step a and b. The shared arrays are never written:
 // the listing checks the sentences it reads against them.
 //
-// Room for a zone as deep as the deepest level, max_sentences, and the
-// three entries past it that a snake taken four pairs at once reads.
-constexpr index zone_room = max_sentences + 4;
-constexpr index copy_origin = zone_room;  // the region's a and b
-fingerprint padded1[zone_room + max_sentences + 1 + zone_room];
-fingerprint padded2[zone_room + max_sentences + 1 + zone_room];
-
+// Both copies lie in one array, f1's first, each with room on both sides
+// for a zone as deep as the deepest level that a search of the copied
+// region or of its parts reaches, half the region's size and one more,
+// and the three entries past it that a snake taken four pairs at once
+// reads: (n + m + 1) / 2 + 4. So the pages that a search touches are few
+// and shared, and the zones of f1 and f2 between the copies never meet.
+// Each copy is at most max_sentences long, and so is the room: the array
+// holds the largest.
+constexpr index padded_size = 6 * max_sentences + 32;
 // Copies `count` fingerprints from `from` to `to` and returns one that
 // none of them has, nor `other`: one above the highest if there is room.
 fingerprint copy_with_unused(const fingerprint* from, index count,
@@ -119,27 +118,86 @@ fingerprint copy_with_unused(const fingerprint* from, index count,
   return unused;
 }
 
-// Copies sentences a + 1..c of f1 and b + 1..d of f2 into s.f1 and s.f2
-// from s.a + 1 and s.b + 1 on, with the sentinel zone of level 0.
-void copy_region(search_frame& s, index a, index b) {
-  s.sentinel2 = copy_with_unused(fingerprints1 + a + 1, s.n, s.f1 + s.a + 1, 0);
-  s.sentinel1 =
-      copy_with_unused(fingerprints2 + b + 1, s.m, s.f2 + s.b + 1, s.sentinel2);
-  s.f1[s.a] = s.f1[s.c + 1] = s.sentinel1;
-  s.f2[s.b] = s.f2[s.d + 1] = s.sentinel2;
+// What the copies hold: sentences a + 1..c of f1 from origin1 + 1 on and
+// b + 1..d of f2 from origin2 + 1 on, with zone room `room` beside each,
+// and the sentinels for them. Copied by the first search after the
+// vectors are allocated, which in a run is the whole region left to align;
+// the searches of its parts only place their sentinels. Those past a
+// part's end are put back when its search is done. Those before its start
+// are left: the alignment searches no region that starts before a region
+// searched already, so the copies only stop holding the sentences up to
+// low1 of f1 and low2 of f2.
+struct copied_region {
+  bool valid;
+  index a, b, c, d;
+  index origin1, origin2, room;
+  index low1, low2;
+  fingerprint sentinel1, sentinel2;
+};
+
+// The search's memory: its state, then the copies, from the start of a
+// page, so that a short search works in the page that the run's first
+// write here brings in.
+struct alignas(4096) search_memory {
+  copied_region copied;
+  // The vectors of every search, and where their allocations start: the
+  // bases point into the middle, which leak checkers take for a possible
+  // loss.
+  diagonal_vectors vectors;
+  diagonal_value* forward_allocation;
+  diagonal_value* reverse_allocation;
+  snake_following chosen_following;
+  fingerprint padded[padded_size];
+};
+search_memory memory;
+
+// Makes the copies hold sentences a + 1..c of f1 and b + 1..d of f2, unless
+// they hold them already.
+void copy_region(index a, index b, index c, index d) {
+  copied_region& copied = memory.copied;
+  if (copied.valid && a >= copied.low1 && c <= copied.c && b >= copied.low2 &&
+      d <= copied.d) {
+    return;
+  }
+  const index room = (c - a + d - b + 1) / 2 + 4;
+  const index origin1 = room;
+  const index origin2 = origin1 + (c - a) + 1 + 2 * room;
+  assert(origin2 + (d - b) + 1 + room <= padded_size);
+  const fingerprint sentinel2 = copy_with_unused(
+      fingerprints1 + a + 1, c - a, memory.padded + origin1 + 1, 0);
+  const fingerprint sentinel1 = copy_with_unused(
+      fingerprints2 + b + 1, d - b, memory.padded + origin2 + 1, sentinel2);
+  copied.valid = true;
+  copied.a = copied.low1 = a;
+  copied.b = copied.low2 = b;
+  copied.c = c;
+  copied.d = d;
+  copied.origin1 = origin1;
+  copied.origin2 = origin2;
+  copied.room = room;
+  copied.sentinel1 = sentinel1;
+  copied.sentinel2 = sentinel2;
+}
+
+// Puts back the copy of the sentences of `from` that elements low..high of
+// the array hold, sentence first + 1 at origin + 1, up to sentence last.
+void restore_copy(const fingerprint* from, index first, index last,
+                  index origin, index low, index high) {
+  high = std::min(high, origin + last - first);
+  for (index i = low; i <= high; ++i)
+    memory.padded[i] = from[i - origin + first];
 }
 
 // Makes room for the steps of level e: past c, d forwards and below a, b
 // backwards, by e entries at most.
 void grow_sentinel_zone(search_frame& s, index e) {
+  assert(e + 3 < memory.copied.room);
   s.f1[s.a - e] = s.f1[s.c + 1 + e] = s.sentinel1;
   s.f2[s.b - e] = s.f2[s.d + 1 + e] = s.sentinel2;
 }
 
 // How a search follows its snakes: a form bit of take_inner_steps.
 enum snake_way { one_by_one = 0, four_at_once = 16 };
-
-snake_following chosen_following = snake_following::as_sampled;
 
 // Bit i set where p[i] equals q[i], for i = 0..3: four compares, no branch.
 inline unsigned equal_four(const fingerprint* p, const fingerprint* q) {
@@ -254,12 +312,14 @@ inline position* positions(diagonal_value* element) {
 // test is fixed for the stretch by the form; the sentinels end the snakes.
 // On a meeting s.k, s.entry and s.x describe the meeting step.
 template <int form>
-meeting take_inner_steps(search_frame& s, index first, index last) {
+[[gnu::always_inline]] inline meeting take_inner_steps(search_frame& s,
+                                                       index first,
+                                                       index last) {
   constexpr int way = form & four_at_once;
   // Moving pointers, two diagonals on a step: F[k] and R[j], by which the
   // meeting tests find R[k] and F[j] too, delta elements away; and f2
   // shifted by each diagonal, so that a step finds y + 1 (forwards) or y
-  // (backwards) at x. Two steps a turn, the second at offset 2.
+  // (backwards) at x. Four steps a turn, then one at a time.
   position* fk = positions(s.forward + first);
   position* rj = positions(s.reverse + first + s.delta);
   const index delta = s.delta;
@@ -297,8 +357,8 @@ meeting take_inner_steps(search_frame& s, index first, index last) {
   };
   meeting met = no_meeting;
   index o = 0;
-  const position* const pair_stop = stop - 2;
-  for (; fk < pair_stop; fk += 4, rj += 4, f2k += 4, f2j += 4) {
+  const position* const four_stop = stop - 6;
+  for (; fk < four_stop; fk += 8, rj += 8, f2k += 8, f2j += 8) {
     met = step(fk, rj, f2k, f2j);
     if (met != no_meeting)
       break;
@@ -307,9 +367,24 @@ meeting take_inner_steps(search_frame& s, index first, index last) {
       o = 2;
       break;
     }
+    met = step(fk + 4, rj + 4, f2k + 4, f2j + 4);
+    if (met != no_meeting) {
+      o = 4;
+      break;
+    }
+    met = step(fk + 6, rj + 6, f2k + 6, f2j + 6);
+    if (met != no_meeting) {
+      o = 6;
+      break;
+    }
   }
-  if (met == no_meeting && fk < stop)
-    met = step(fk, rj, f2k, f2j);
+  if (met == no_meeting) {
+    for (; fk < stop; fk += 2, rj += 2, f2k += 2, f2j += 2) {
+      met = step(fk, rj, f2k, f2j);
+      if (met != no_meeting)
+        break;
+    }
+  }
   if (met == no_meeting)
     return met;
   // The meeting step's entry, from the neighbours it entered from, which
@@ -396,28 +471,67 @@ meeting take_level(search_frame& s, index e) {
                     reverse_steps, tested);
 }
 
+// Makes level e ready: the sentinel zones a level deeper, and the
+// diagonals that it reads and no step has entered unreached.
+inline void prepare_level(search_frame& s, index e) {
+  grow_sentinel_zone(s, e);
+  if (s.unreached_low > -s.n - 1) {
+    --s.unreached_low;
+    s.forward[s.unreached_low] = forward_unreached;
+    s.reverse[s.unreached_low] = reverse_unreached;
+  }
+  if (s.unreached_high < s.m + 1) {
+    ++s.unreached_high;
+    s.forward[s.unreached_high] = forward_unreached;
+    s.reverse[s.unreached_high] = reverse_unreached;
+  }
+}
+
+// The levels after e up to `last`, each of them whole: both searches step
+// on every diagonal from -e to e and both test. One stretch a level, in one
+// loop; e ends at the meeting level or at `last`.
+template <int way>
+meeting take_whole_levels(search_frame& s, index& e, index last) {
+  constexpr int form =
+      forward_steps | forward_test | reverse_steps | reverse_test | way;
+  while (e < last) {
+    ++e;
+    prepare_level(s, e);
+    const meeting met = take_inner_steps<form>(s, -e, e);
+    if (met != no_meeting)
+      return met;
+  }
+  return no_meeting;
+}
+
 }  // namespace
 
 diagonal_vectors allocate_diagonal_vectors(sentence_number n1,
                                            sentence_number n2) {
-  std::free(forward_allocation);
-  std::free(reverse_allocation);
+  // New documents: the copies are of the ones before. Written first, and
+  // kept first by the fence, so that the page is brought in by a write
+  // alone: a read first would bring it in twice.
+  memory.copied.valid = false;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::free(memory.forward_allocation);
+  std::free(memory.reverse_allocation);
   // Both vectors span diagonals -(n1 + 1) to n2 + 1 around their base.
   const std::size_t elements = static_cast<std::size_t>(n1) + n2 + 3;
-  forward_allocation = static_cast<diagonal_value*>(
+  memory.forward_allocation = static_cast<diagonal_value*>(
       std::malloc(elements * sizeof(diagonal_value)));
-  reverse_allocation = static_cast<diagonal_value*>(
+  memory.reverse_allocation = static_cast<diagonal_value*>(
       std::malloc(elements * sizeof(diagonal_value)));
-  if (forward_allocation == nullptr || reverse_allocation == nullptr) {
+  if (memory.forward_allocation == nullptr ||
+      memory.reverse_allocation == nullptr) {
     fatal_error("Error - not enough memory to process these files", false);
   }
-  vectors.forward = forward_allocation + n1 + 1;
-  vectors.reverse = reverse_allocation + n1 + 1;
-  return vectors;
+  memory.vectors.forward = memory.forward_allocation + n1 + 1;
+  memory.vectors.reverse = memory.reverse_allocation + n1 + 1;
+  return memory.vectors;
 }
 
 void follow_snakes(snake_following way) {
-  chosen_following = way;
+  memory.chosen_following = way;
 }
 
 std::int16_t find_middle_snake(sentence_number a, sentence_number b,
@@ -433,27 +547,36 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
     return static_cast<std::int16_t>(n + m);
   }
 
-  search_frame s{copy_origin,
-                 copy_origin,
-                 copy_origin + n,
-                 copy_origin + m,
+  copy_region(a, b, c, d);
+  copied_region& copied = memory.copied;
+  // Positions in f2's copy are shifted so that the region starts at the
+  // same place in both.
+  const index start = a - copied.a + copied.origin1;
+  const index shift = b - copied.b + copied.origin2 - start;
+  search_frame s{start,
+                 start,
+                 start + n,
+                 start + m,
                  n,
                  m,
                  m - n,
-                 vectors.forward,
-                 vectors.reverse,
-                 padded1,
-                 padded2,
-                 a - copy_origin,
-                 b - copy_origin,
+                 memory.vectors.forward,
+                 memory.vectors.reverse,
+                 memory.padded,
+                 memory.padded + shift,
+                 copied.a - copied.origin1,
+                 copied.b - copied.origin2 + shift,
                  0,
                  0,
                  0,
+                 copied.sentinel1,
+                 copied.sentinel2,
+                 one_by_one,
                  0,
-                 0,
-                 one_by_one};
-  copy_region(s, a, b);
-  if (chosen_following == snake_following::four_at_once) {
+                 0};
+  s.f1[s.a] = s.f1[s.c + 1] = s.sentinel1;
+  s.f2[s.b] = s.f2[s.d + 1] = s.sentinel2;
+  if (memory.chosen_following == snake_following::four_at_once) {
     s.snakes = four_at_once;
   }
 
@@ -462,9 +585,9 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
   // inside low - e..high + e and the region's -n - 1..m + 1. They are made
   // unreached as the levels come to them; none of them has been stepped on
   // by then.
-  index low = std::min<index>(0, s.delta) - 1;
-  index high = std::max<index>(0, s.delta) + 1;
-  for (index k = low; k <= high; ++k) {
+  s.unreached_low = std::min<index>(0, s.delta) - 1;
+  s.unreached_high = std::max<index>(0, s.delta) + 1;
+  for (index k = s.unreached_low; k <= s.unreached_high; ++k) {
     s.forward[k] = forward_unreached;
     s.reverse[k] = reverse_unreached;
   }
@@ -481,27 +604,42 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
     s.entry = s.c;
     s.x = x0;
   }
+  // Levels are whole from the one whose diagonals reach delta on to the
+  // last one inside the region on both sides.
+  const index whole_first = (std::max(s.delta, -s.delta) + 1) / 2;
+  const index whole_last = std::min(s.n, s.m);
   index e = 0;
   while (met == no_meeting) {
+    if (e + 1 >= whole_first && e + 1 <= whole_last) {
+      // Up to the level at which the way of following snakes is chosen.
+      const index last =
+          memory.chosen_following == snake_following::as_sampled &&
+                  e < level_to_sample
+              ? std::min(whole_last, level_to_sample - 1)
+              : whole_last;
+      if (last > e) {
+        met = s.snakes == four_at_once
+                  ? take_whole_levels<four_at_once>(s, e, last)
+                  : take_whole_levels<one_by_one>(s, e, last);
+        continue;
+      }
+    }
     ++e;
-    grow_sentinel_zone(s, e);
-    if (low > -s.n - 1) {
-      --low;
-      s.forward[low] = forward_unreached;
-      s.reverse[low] = reverse_unreached;
-    }
-    if (high < s.m + 1) {
-      ++high;
-      s.forward[high] = forward_unreached;
-      s.reverse[high] = reverse_unreached;
-    }
+    prepare_level(s, e);
     if (e == level_to_sample &&
-        chosen_following == snake_following::as_sampled &&
+        memory.chosen_following == snake_following::as_sampled &&
         four_at_once_pays(s)) {
       s.snakes = four_at_once;
     }
     met = take_level(s, e);
   }
+  // The sentinel zones past the region, back to the sentences they covered.
+  restore_copy(fingerprints1, copied.a, copied.c, copied.origin1, s.c + 1,
+               s.c + 1 + e);
+  restore_copy(fingerprints2, copied.b, copied.d, copied.origin2,
+               s.d + 1 + shift, s.d + 1 + e + shift);
+  copied.low1 = a;
+  copied.low2 = b;
   // The levels before, and this one up to the meeting step.
   count_bench_steps_searched(e * (e + 1) / 2 + (s.k + e) / 2 + 1);
 

@@ -188,9 +188,131 @@ void write_standard_output(const char* text) {
   put_translated(text, std::strlen(text), 1);
 }
 
+namespace {
+
+// printf's formatting of the conversions that the listing's lines use, %s,
+// %c, %d and %% with the flags - and 0, a width and the lengths l and ll,
+// done here: the C library's took several thousand instructions a line
+// and pages of its own. Returns the length of the text in `out`, or -1 for
+// a format that asks for anything else or a text longer than `room`, which
+// the C library then formats.
+int format_plainly(char* out, std::size_t room, const char* format,
+                   va_list args) {
+  std::size_t used = 0;
+  auto put = [&](const char* bytes, std::size_t n) {
+    if (n > room - used)
+      return false;
+    std::memcpy(out + used, bytes, n);
+    used += n;
+    return true;
+  };
+  auto pad = [&](std::size_t n, char c) {
+    if (n > room - used)
+      return false;
+    std::memset(out + used, c, n);
+    used += n;
+    return true;
+  };
+  for (const char* f = format; *f != '\0';) {
+    if (*f != '%') {
+      const char* next = std::strchr(f, '%');
+      const std::size_t n =
+          next != nullptr ? static_cast<std::size_t>(next - f) : std::strlen(f);
+      if (!put(f, n))
+        return -1;
+      f += n;
+      continue;
+    }
+    ++f;
+    int left = 0, zeros = 0;
+    for (;; ++f) {
+      if (*f == '-')
+        left = 1;
+      else if (*f == '0')
+        zeros = 1;
+      else
+        break;
+    }
+    std::size_t width = 0;
+    for (; *f >= '0' && *f <= '9'; ++f) {
+      width = width * 10 + static_cast<std::size_t>(*f - '0');
+      if (width > room)
+        return -1;
+    }
+    int longs = 0;
+    for (; *f == 'l' && longs < 2; ++f)
+      ++longs;
+    const char conversion = *f++;
+    char digits[24];
+    const char* text = digits;
+    std::size_t length = 0;
+    const char* sign = "";
+    if (conversion == 'd' || conversion == 'i') {
+      long long value = longs == 2   ? va_arg(args, long long)
+                        : longs == 1 ? va_arg(args, long)
+                                     : va_arg(args, int);
+      unsigned long long magnitude =
+          value < 0 ? 0ull - static_cast<unsigned long long>(value)
+                    : static_cast<unsigned long long>(value);
+      if (value < 0)
+        sign = "-";
+      char* end = digits + sizeof digits;
+      char* at = end;
+      do {
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+      } while (magnitude != 0);
+      text = at;
+      length = static_cast<std::size_t>(end - at);
+    } else if ((conversion == 's' || conversion == 'c') && !zeros &&
+               longs == 0) {
+      if (conversion == 's') {
+        text = va_arg(args, const char*);
+        if (text == nullptr)
+          return -1;
+        length = std::strlen(text);
+      } else {
+        digits[0] = static_cast<char>(va_arg(args, int));
+        length = 1;
+      }
+    } else if (conversion == '%' && !left && !zeros && width == 0 &&
+               longs == 0) {
+      digits[0] = '%';
+      length = 1;
+    } else {
+      return -1;
+    }
+    const std::size_t shown = length + (*sign != '\0');
+    const std::size_t fill = width > shown ? width - shown : 0;
+    bool fits;
+    if (left) {
+      fits = put(sign, *sign != '\0') && put(text, length) && pad(fill, ' ');
+    } else if (zeros) {
+      fits = put(sign, *sign != '\0') && pad(fill, '0') && put(text, length);
+    } else {
+      fits = pad(fill, ' ') && put(sign, *sign != '\0') && put(text, length);
+    }
+    if (!fits)
+      return -1;
+  }
+  return static_cast<int>(used);
+}
+
+}  // namespace
+
 void print_standard_output(const char* format, ...) {
   va_list args;
   va_start(args, format);
+  char plain[512];
+  va_list again;
+  va_copy(again, args);
+  const int length = format_plainly(plain, sizeof plain, format, again);
+  va_end(again);
+  if (length >= 0) {
+    va_end(args);
+    put_translated(plain, static_cast<std::size_t>(length), 1);
+    return;
+  }
   formatted_text text(format, args);
   va_end(args);
   if (!text.ok())

@@ -6,7 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -156,6 +159,74 @@ TEST(StandardOutputTest, TextPutInTheBlockLeavesWhereWrittenTextWould) {
   ASSERT_EQ(want.size(), got.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
     ASSERT_EQ(want[i], got[i]) << "write " << i;
+  }
+}
+
+__attribute__((format(printf, 1, 2))) std::string formatted(const char* format,
+                                                            ...) {
+  va_list args;
+  va_start(args, format);
+  char text[4096];
+  const int n = std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return std::string(text, static_cast<std::size_t>(n));
+}
+
+std::string with_cr_lf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n')
+      out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// print_standard_output gives what the C library's printf gives, for the
+// conversions it formats itself and for those it leaves to the library.
+TEST(StandardOutputTest, PrintsAsPrintfFormats) {
+  set_up_standard_output(0);
+  const std::string long_name(700, 'n');  // past the formatting's own room
+  struct print_case {
+    const char* what;
+    std::function<void()> print;
+    std::function<std::string()> expected;
+  };
+#define PRINT_CASE(...)                                        \
+  print_case {                                                 \
+#__VA_ARGS__, [&] { print_standard_output(__VA_ARGS__); },   \
+        [&] { return formatted(__VA_ARGS__); } \
+  }
+  const print_case cases[] = {
+      PRINT_CASE("   %s  %9lld  %2d-%02d-%02d  %2d:%02d%c\n", "a.txt     ",
+                 12345LL, 3, 7, 89, 2, 5, 'p'),
+      PRINT_CASE("   %s  %9lld  %2d-%02d-%02d  %2d:%02d%c\n", "100%s%d.txt",
+                 1234567890123LL, 12, 25, 105, 12, 30, 'a'),
+      PRINT_CASE("   %s  %9lld\n", long_name.c_str(), 0LL),
+      PRINT_CASE("%d|%d|%d|%ld|%lld|%lld", 0, INT_MIN, INT_MAX, LONG_MIN,
+                 LLONG_MIN, LLONG_MAX),
+      PRINT_CASE("%05d|%-5d|%5d|%-4d|%02d|%2d|%1d", -42, -42, -42, 7, 123, -1,
+                 0),
+      PRINT_CASE("%-6s|%6s|%s|%3c|%-3c|%c", "ab", "ab", "", 'x', 'y', 'z'),
+      PRINT_CASE("100%% %i%%%s", 5, "\n\n"),
+      PRINT_CASE("no conversions at all\n"),
+      PRINT_CASE("%s", ""),
+      // Left to the C library.
+      PRINT_CASE("%x %u %.3s %+d % d %*d %5.2f", 255u, 4000000000u, "abcdef", 5,
+                 6, 4, 7, 3.14159),
+      PRINT_CASE("%s and then %hd", "text", static_cast<short>(-3)),
+  };
+#undef PRINT_CASE
+  for (const print_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    flush_standard_output();
+    standard_output_writes capture;
+    c.print();
+    flush_standard_output();
+    std::string got;
+    for (const std::string& w : capture.writes())
+      got += w;
+    EXPECT_EQ(with_cr_lf(c.expected()), got);
   }
 }
 
