@@ -156,7 +156,7 @@ inline std::uint64_t key_word(const abbreviation_entry& entry) {
 // them.
 inline std::uint64_t last_eight(const unsigned char* bytes, int length) {
   std::uint64_t word = 0;
-  if (length >= 8) {
+  if (__builtin_expect(length >= 8, 1)) {
     std::memcpy(&word, bytes + length - 8, 8);
   } else {
     for (int i = 0; i < length; ++i)
@@ -175,18 +175,18 @@ std::int16_t lookup_abbreviation(const char* text, std::int16_t length) {
       last_eight(reinterpret_cast<const unsigned char*>(text), length);
   constexpr std::uint64_t ones = 0x0101010101010101u;
   constexpr std::uint64_t high = 0x80 * ones;
-  const std::uint64_t folded = word | 0x20 * ones;  // lower case
-  const std::uint64_t low7 = folded & ~high;        // no carry between bytes
+  // Lower case, and no carry between bytes.
+  const std::uint64_t low7 = (word & ~high) | 0x20 * ones;
   const std::uint64_t from_a = low7 + (0x80 - 'a') * ones;      // bit 7: >= 'a'
   const std::uint64_t past_z = low7 + (0x80 - 'z' - 1) * ones;  // > 'z'
-  const std::uint64_t letter = from_a & ~past_z & ~folded & high;
+  const std::uint64_t letter = from_a & ~past_z & ~word & high;
   const std::uint64_t other = ~letter & high;
   // The letters are the bytes above the highest one that is not a letter;
   // counting past 7 only shows that the word is too long.
   const int letters = other == 0 ? 8 : __builtin_clzll(other) / 8;
   if (letters == 0 || letters > 7)
     return 0;
-  const std::uint64_t key = folded >> (64 - 8 * letters);
+  const std::uint64_t key = (word | 0x20 * ones) >> (64 - 8 * letters);
   for (int i = dictionary.heads[bucket_of(key)]; i >= 0;
        i = dictionary.entries[i].next) {
     const abbreviation_entry& entry = dictionary.entries[i];

@@ -56,6 +56,29 @@ loaded_document* take_load_record() {
   return record;
 }
 
+// Appends `value` in at least `width` columns as printf's %*lld (pad ' ')
+// or %0*lld (pad '0', which comes after the sign) writes it.
+void append_number(std::string* out, long long value, int width, char pad) {
+  char digits[24];
+  int count = 0;
+  unsigned long long magnitude =
+      value < 0 ? 0ull - static_cast<unsigned long long>(value)
+                : static_cast<unsigned long long>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  const int filling = width - count - (value < 0);
+  if (pad == ' ' && filling > 0)
+    out->append(static_cast<std::size_t>(filling), ' ');
+  if (value < 0)
+    *out += '-';
+  if (pad == '0' && filling > 0)
+    out->append(static_cast<std::size_t>(filling), '0');
+  while (count > 0)
+    *out += digits[--count];
+}
+
 // "   name  length  m-dd-yy  h:mmx": the year as years since 1900 (105 for
 // 2005), the hour on a 12-hour clock with "a" or "p".
 void print_file_line(const char* name, std::int16_t name_width,
@@ -75,12 +98,24 @@ void print_file_line(const char* name, std::int16_t name_width,
         c = '?';
     }
   }
+  // "   %s  %9lld  %2d-%02d-%02d  %2d:%02d%c\n", put together here: the
+  // library's formatting costs more than the rest of a small document's
+  // loading.
   int hour = changed.tm_hour;
-  print_standard_output("   %s  %9lld  %2d-%02d-%02d  %2d:%02d%c\n",
-                        padded.c_str(), static_cast<long long>(length),
-                        changed.tm_mon + 1, changed.tm_mday, changed.tm_year,
-                        (hour + 11) % 12 + 1, changed.tm_min,
-                        hour < 12 ? 'a' : 'p');
+  std::string line = "   " + padded + "  ";
+  append_number(&line, length, 9, ' ');
+  line += "  ";
+  append_number(&line, changed.tm_mon + 1, 2, ' ');
+  line += '-';
+  append_number(&line, changed.tm_mday, 2, '0');
+  line += '-';
+  append_number(&line, changed.tm_year, 2, '0');
+  line += "  ";
+  append_number(&line, (hour + 11) % 12 + 1, 2, ' ');
+  line += ':';
+  append_number(&line, changed.tm_min, 2, '0');
+  line += hour < 12 ? "a\n" : "p\n";
+  write_standard_output(line.data(), line.size());
 }
 
 }  // namespace

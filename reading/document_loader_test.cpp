@@ -170,6 +170,7 @@ TEST_F(DocumentLoaderTest, WritesTheFileLine) {
       {2024, 10, 1, 13, 5, "10-01-124   1:05p"},
       {1980, 6, 9, 11, 59, " 6-09-80  11:59a"},
       {2000, 2, 29, 23, 59, " 2-29-100  11:59p"},
+      {1901, 12, 20, 9, 7, "12-20-01   9:07a"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.date_and_time);

@@ -213,9 +213,11 @@ inline unsigned char* copy_plain_blocks(unsigned char* next, unsigned char* end,
     }
     // Stopped at an odd byte: a space after a join is passed over, and the
     // blocks go on; anything else is the byte loop's.
-    odd_seen = !(carry && *next == ' ' && end - next >= 16);
-    if (!odd_seen)
-      skip_spaces();
+    if (!carry || *next != ' ' || end - next < 16) {
+      odd_seen = true;
+      break;
+    }
+    skip_spaces();
   }
   if (!odd_seen && end - next >= 16) {
     const piece a = look_at(next);
@@ -299,14 +301,30 @@ std::int16_t read_sentence(char* buffer, std::int16_t size, input_file* stream,
   int previous = previous_significant_byte;
 
   int line_feeds = 0;
+  if (c == '\n')
+    ++line_feeds;
+  if (is_text(c) || c == '\n')
+    previous = c;
   for (;;) {
-    if (c == '\n')
-      ++line_feeds;
-    if (is_text(c) || c == '\n')
-      previous = c;
+    // The blanks before the sentence, straight from the stream's buffer.
+    unsigned char* next = stream->next;
+    const unsigned char* const end = stream->end;
+    while (next < end && *next <= 32) {
+      if (*next == '\n') {
+        ++line_feeds;
+        previous = '\n';
+      }
+      ++next;
+    }
+    stream->next = next;
     c = read_byte(stream);
     if (!is_blank(c))
       break;
+    // The first byte of a new buffer load.
+    if (c == '\n') {
+      ++line_feeds;
+      previous = c;
+    }
   }
   // Tens of thousands of empty lines still read as a paragraph break.
   *line_feed_count = static_cast<std::int16_t>(
