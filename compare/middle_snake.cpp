@@ -272,9 +272,13 @@ inline index reverse_snake_end(const fingerprint* f1, const fingerprint* f2,
 constexpr index level_to_sample = 12;
 int four_at_once_pays(const search_frame& s) {
   int equal = 0;
-  for (index i = 0; i < 32; ++i) {
-    const index x = s.a + 1 + i * s.n / 32;
-    const index y = s.b + 1 + (i * 13 % 32) * s.m / 32;
+  // Unsigned: nothing here is negative, and the divisions are shifts.
+  const std::size_t n = static_cast<std::size_t>(s.n);
+  const std::size_t m = static_cast<std::size_t>(s.m);
+  for (std::size_t i = 0; i < 32; ++i) {
+    const std::size_t x = static_cast<std::size_t>(s.a) + 1 + i * n / 32;
+    const std::size_t y =
+        static_cast<std::size_t>(s.b) + 1 + (i * 13 % 32) * m / 32;
     equal += s.f1[x] == s.f2[y];
   }
   return equal >= 4;
