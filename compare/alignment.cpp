@@ -4,6 +4,7 @@
 #include "compare/alignment.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "compare/middle_snake.h"
 
@@ -13,14 +14,21 @@ namespace {
 // region shares a fingerprint.
 constexpr int least_region_to_test = 64;
 
-// Open addressing over the fingerprints of one side of a region. A slot is
-// taken when its stamp is the current one, so a test clears nothing.
+// Open addressing over the fingerprints of one side of a region, in a table
+// of 2^bits slots for the region at hand. A test clears the flags of its
+// slots, with a write that brings their page in once; the flags of a table
+// are the last 2^bits of `taken`, right before the keys, so that the flags
+// and keys of a small table lie in one page.
 constexpr int table_bits = 15;
-static_assert((1 << table_bits) >= 2 * max_sentences,
+constexpr unsigned table_slots = 1u << table_bits;
+static_assert(table_slots >= 2 * max_sentences,
               "the table holds a side of the largest region at half load");
-fingerprint table_key[1 << table_bits];
-std::uint16_t table_stamp[1 << table_bits];
-std::uint16_t current_stamp;
+struct slot_table {
+  unsigned char before[512];  // starts `keys` 512 bytes into a page
+  unsigned char taken[table_slots];
+  fingerprint keys[table_slots];
+};
+alignas(4096) slot_table table;
 
 // 1 when some sentence of `first`..`first + count - 1` has the fingerprint
 // of one of `other`..`other + other_count - 1`; `count` is the smaller.
@@ -31,25 +39,22 @@ int shares_fingerprint(const fingerprint* first, int count,
     ++bits;
   const unsigned mask = (1u << bits) - 1;
   const int shift = 32 - bits;
-  if (++current_stamp == 0) {
-    for (std::uint16_t& stamp : table_stamp)
-      stamp = 0;
-    current_stamp = 1;
-  }
+  unsigned char* const taken = table.taken + table_slots - (mask + 1);
+  std::memset(taken, 0, mask + 1);
   for (int i = 0; i < count; ++i) {
     const fingerprint key = first[i];
     unsigned slot = (key * 2654435769u) >> shift;
-    while (table_stamp[slot] == current_stamp && table_key[slot] != key) {
+    while (taken[slot] && table.keys[slot] != key) {
       slot = (slot + 1) & mask;
     }
-    table_stamp[slot] = current_stamp;
-    table_key[slot] = key;
+    taken[slot] = 1;
+    table.keys[slot] = key;
   }
   for (int i = 0; i < other_count; ++i) {
     const fingerprint key = other[i];
     unsigned slot = (key * 2654435769u) >> shift;
-    while (table_stamp[slot] == current_stamp) {
-      if (table_key[slot] == key)
+    while (taken[slot]) {
+      if (table.keys[slot] == key)
         return 1;
       slot = (slot + 1) & mask;
     }
