@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -256,6 +257,56 @@ TEST(MiddleSnakeTest, FollowsTheRulesStepByStepOnRandomRegions) {
       }
     }
   }
+}
+
+// The searches of a region's parts, made in the alignment's order after the
+// region's own search and after one another, follow the rules just as a
+// search of a part alone does: what one search leaves behind must not change
+// the next one's result.
+TEST(MiddleSnakeTest, PartsSearchedInTheAlignmentsOrderFollowTheRules) {
+  static const snake_following ways[] = {snake_following::as_sampled,
+                                         snake_following::one_by_one,
+                                         snake_following::four_at_once};
+  std::mt19937 random(2718);
+  rules_model model;
+  int searches = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    const int alphabet = 1 + static_cast<int>(random() % (trial % 2 ? 40 : 5));
+    std::vector<fingerprint> f1, f2;
+    for (int i = static_cast<int>(random() % 120); i > 0; --i)
+      f1.push_back(static_cast<fingerprint>(random() % alphabet));
+    for (int i = static_cast<int>(random() % 120); i > 0; --i)
+      f2.push_back(static_cast<fingerprint>(random() % alphabet));
+    test_documents documents(f1, f2);
+    follow_snakes(ways[trial % 3]);
+    std::function<void(region)> divide = [&](region g) {
+      for (;;) {
+        if (g.c < g.a || g.d < g.b)
+          return;
+        SCOPED_TRACE("trial " + std::to_string(trial) + " region (" +
+                     std::to_string(g.a) + ", " + std::to_string(g.b) + ", " +
+                     std::to_string(g.c) + ", " + std::to_string(g.d) + ")");
+        const snake_result expected = model.search(g);
+        const snake_result s = search(g);
+        ++searches;
+        ASSERT_EQ(expected.level, s.level);
+        ASSERT_EQ(expected.x_start, s.x_start);
+        ASSERT_EQ(expected.y_start, s.y_start);
+        ASSERT_EQ(expected.x_end, s.x_end);
+        ASSERT_EQ(expected.y_end, s.y_end);
+        if (s.level > 1)
+          divide({g.a, g.b, s.x_start, s.y_start});
+        if (s.level <= 1)
+          return;
+        g.a = s.x_end;
+        g.b = s.y_end;
+      }
+    };
+    divide({0, 0, n1, n2});
+    follow_snakes(snake_following::as_sampled);
+  }
+  // Enough searches of parts to have something to check.
+  EXPECT_GT(searches, 3000);
 }
 
 // The search's contract on random regions of random documents over small
