@@ -122,8 +122,10 @@ void open_document_sentences() {
     d.record = find_loaded_document(loaded_fingerprints(which));
     open_text(which);
     if (d.record != nullptr && d.record->seekable) {
-      // The positions hold only in the file as it was loaded.
-      if (d.own_stream && !input_file_unchanged(d.stream, d.record->identity)) {
+      // The positions hold only in the file as it was loaded; the stream
+      // took the file's identity as it opened it.
+      if (d.own_stream && !same_file_identity(input_file_identity(d.stream),
+                                              d.record->identity)) {
         document_changed(which);
       }
       d.positions_from = d.record;

@@ -283,7 +283,10 @@ void open_document_source(const char* name, document_source* source) {
 
 input_file* open_document_text(document_source* source) {
   const char* name = source->name;
-  input_file* text = open_input_descriptor(source->fd, name);
+  // A file on disk was just looked at; a copy has its own identity.
+  input_file* text = source->fd_copy ? open_input_descriptor(source->fd, name)
+                                     : open_input_descriptor(source->fd, name,
+                                                             source->identity);
   source->fd = -1;
   int is_copy = source->fd_copy;
   // The first buffer load, which the first pass reads anyway, shows the form.

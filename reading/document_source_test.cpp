@@ -418,6 +418,39 @@ TEST_F(DocumentSourceDeathTest, EndsTheRunOnDocumentsItCantRead) {
   }
 }
 
+// A file on disk that is another by the time the listing opens it again
+// ends the run before a sentence is read: rewritten, or another file put in
+// its place. The other document, and a file left as it was, open as before.
+TEST_F(DocumentSourceDeathTest, FileChangedBeforeTheListingEndsTheRun) {
+  const std::string text = sample_text(20);
+  const std::string one = dir_.write("one.txt", text);
+  const std::string two = dir_.write("two.txt", text);
+  enum { unchanged, rewritten, replaced };
+  for (int change : {unchanged, rewritten, replaced}) {
+    SCOPED_TRACE(change);
+    load(0, one.c_str());
+    load(1, two.c_str());
+    if (change == rewritten) {
+      std::string other = text;
+      other[0] = 'X';
+      timeval times[2] = {{1000000000, 0}, {1000000000, 0}};
+      dir_.write("one.txt", other);
+      ASSERT_EQ(0, utimes(one.c_str(), times));
+    } else if (change == replaced) {
+      const std::string copy = dir_.write("copy.txt", text);
+      ASSERT_EQ(0, rename(copy.c_str(), one.c_str()));
+    }
+    if (change == unchanged) {
+      open_document_sentences();
+      read_document_sentence(0, 1);
+      close_document_sentences();
+    } else {
+      EXPECT_EXIT(open_document_sentences(), testing::ExitedWithCode(1),
+                  "Error - file .*/one\\.txt changed during the comparison");
+    }
+  }
+}
+
 TEST_F(DocumentSourceDeathTest, PrivateCopyThatCantBeMadeEndsTheRun) {
   const std::string missing = dir_.path() + "/missing";
   const std::string path = dir_.write("utf16.txt", utf16_of("Text.", 0));

@@ -19,11 +19,17 @@ file_identity identity_of(const struct stat& info) {
           info.st_mtim, info.st_ctim};
 }
 
+// What a stream reads of a file: a regular file's length, else 0.
+std::int64_t length_of(const struct stat& info) {
+  return S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0;
+}
+
 bool same_time(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-input_file* make_input_file(int fd, const char* name, const struct stat& info,
+input_file* make_input_file(int fd, const char* name, std::int64_t length,
+                            const file_identity& identity,
                             input_file* memory = nullptr) {
   auto* file = memory != nullptr
                    ? memory
@@ -37,8 +43,8 @@ input_file* make_input_file(int fd, const char* name, const struct stat& info,
   file->next = file->buffer;
   file->end = file->buffer;
   file->buffer_offset = 0;
-  file->length = S_ISREG(info.st_mode) ? info.st_size : 0;
-  file->opened = identity_of(info);
+  file->length = length;
+  file->opened = identity;
   file->ended = 0;
   return file;
 }
@@ -62,7 +68,7 @@ input_file* open_input_file(const char* name, input_file* memory) {
     close(fd);
     return nullptr;
   }
-  return make_input_file(fd, name, info, memory);
+  return make_input_file(fd, name, length_of(info), identity_of(info), memory);
 }
 
 input_file* open_input_descriptor(int fd, const char* name) {
@@ -72,7 +78,12 @@ input_file* open_input_descriptor(int fd, const char* name) {
     fatal_error("Error - file " + std::string(name) + " couldn't be read",
                 false);
   }
-  return make_input_file(fd, name, info);
+  return make_input_file(fd, name, length_of(info), identity_of(info));
+}
+
+input_file* open_input_descriptor(int fd, const char* name,
+                                  const file_identity& seen) {
+  return make_input_file(fd, name, seen.size, seen);
 }
 
 int refill_input_file(input_file* file) {
@@ -131,10 +142,12 @@ int input_file_unchanged(const input_file* file, const file_identity& seen) {
   struct stat info;
   if (fstat(file->fd, &info) != 0)
     return 0;
-  file_identity now = identity_of(info);
-  return now.device == seen.device && now.inode == seen.inode &&
-         now.size == seen.size && same_time(now.modified, seen.modified) &&
-         same_time(now.changed, seen.changed);
+  return same_file_identity(identity_of(info), seen);
+}
+
+int same_file_identity(const file_identity& a, const file_identity& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         same_time(a.modified, b.modified) && same_time(a.changed, b.changed);
 }
 
 std::int64_t input_file_length(const input_file* file) {

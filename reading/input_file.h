@@ -49,6 +49,11 @@ input_file* open_input_file(const char* name, input_file* memory = nullptr);
 // read" where they can't be.
 input_file* open_input_descriptor(int fd, const char* name);
 
+// The same for a regular file whose identity `seen` was taken just before,
+// which is not asked for again.
+input_file* open_input_descriptor(int fd, const char* name,
+                                  const file_identity& seen);
+
 // Reads the next buffer load; returns its first byte, or -1 at end of file.
 // Once the end is met it stays: later calls return -1 without reading (a
 // terminal would otherwise wait for a second end of input). A read error ends
@@ -110,6 +115,10 @@ inline const file_identity& input_file_identity(const input_file* file) {
 // 1 when the open file is, as it stands now, the one that `seen` describes:
 // the same device, inode, size, and times of change to the nanosecond.
 int input_file_unchanged(const input_file* file, const file_identity& seen);
+
+// 1 when `a` and `b` describe the same file as input_file_unchanged compares
+// them.
+int same_file_identity(const file_identity& a, const file_identity& b);
 
 void close_input_file(input_file* file);
 
