@@ -14,6 +14,12 @@
 
 namespace {
 
+// The short load after a seek ends on a boundary of the file's pages: the
+// page cache copies whole pages no further than it must.
+constexpr std::int64_t page_size = 4096;
+constexpr std::int64_t short_load_reach = 1024;
+constexpr std::int64_t short_jump = 4096;
+
 file_identity identity_of(const struct stat& info) {
   return {info.st_dev, info.st_ino, static_cast<std::int64_t>(info.st_size),
           info.st_mtim, info.st_ctim};
@@ -46,6 +52,8 @@ input_file* make_input_file(int fd, const char* name, std::int64_t length,
   file->length = length;
   file->opened = identity;
   file->ended = 0;
+  file->read_at = 0;
+  file->short_load = 0;
   return file;
 }
 
@@ -92,9 +100,23 @@ int refill_input_file(input_file* file) {
   file->end = file->buffer;
   if (file->ended)
     return -1;
+  std::size_t size = sizeof file->buffer;
+  if (file->short_load) {
+    // The first load after a seek, which the listing makes for one or a
+    // few sentences: to the first page boundary at least short_load_reach
+    // bytes on, not a full load's 32 KiB to copy. Loads reading on from
+    // there are full ones again.
+    const std::int64_t end =
+        ((file->buffer_offset + short_load_reach) | (page_size - 1)) + 1;
+    if (end - file->buffer_offset < static_cast<std::int64_t>(size))
+      size = static_cast<std::size_t>(end - file->buffer_offset);
+    file->short_load = 0;
+  }
   ssize_t n;
   do {
-    n = read(file->fd, file->buffer, sizeof file->buffer);
+    n = file->read_at ? pread(file->fd, file->buffer, size,
+                              static_cast<off_t>(file->buffer_offset))
+                      : read(file->fd, file->buffer, size);
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
     // Taking the error for the end would list part of the document as if
@@ -129,10 +151,18 @@ void seek_input_file(input_file* file, std::int64_t position) {
     file->next = file->buffer + (position - file->buffer_offset);
     return;
   }
-  if (lseek(file->fd, static_cast<off_t>(position), SEEK_SET) < 0) {
+  // Reads go on by offset from there: one system call where a seek and a
+  // read took two.
+  if (position < 0) {
     fatal_error("Error - file " + std::string(file->name) + " couldn't be read",
                 false);
   }
+  // A load is short only where the listing jumps: a position a short way
+  // on from the last byte read is one of the next few sentences, and the
+  // reading runs on.
+  const std::int64_t jump = position - input_file_position(file);
+  file->read_at = 1;
+  file->short_load = jump < 0 || jump >= short_jump;
   file->buffer_offset = position;
   file->next = file->buffer;
   file->end = file->buffer;

@@ -33,6 +33,11 @@ struct input_file {
   std::int64_t length;         // bytes, taken when opened (0 if unknown)
   file_identity opened;        // taken when opened
   int ended;                   // 1 once a read met the end: no more reads
+  // 1 after a seek beyond the buffer load: reads go by offset from the
+  // load's end, the descriptor's own position left where it was; the next
+  // load, the first after the seek, is a short one.
+  int read_at;
+  int short_load;
   unsigned char buffer[input_buffer_size];
 };
 

@@ -142,6 +142,36 @@ TEST(InputFileTest, SeeksToPositionsItGave) {
   close_input_file(file);
 }
 
+// After a seek the first load is short, ending on a page boundary, and the
+// loads after it full ones: read on to the end from any position, the bytes
+// come as they stand in the file, none lost or repeated at a load's edge.
+TEST(InputFileTest, ReadsOnToTheEndFromASeek) {
+  temp_dir dir;
+  std::string bytes;
+  for (int i = 0; i < 2 * input_buffer_size + 4100; ++i) {
+    bytes += static_cast<char>((i * 7 + i / 4096) & 0xFF);
+  }
+  input_file* file = open_input_file(dir.write("f", bytes).c_str());
+  ASSERT_NE(nullptr, file);
+  const std::int64_t size = static_cast<std::int64_t>(bytes.size());
+  // Near page boundaries, at the start, and within a load just read.
+  const std::int64_t targets[] = {5000,     0,    4095, 4096,
+                                  3071,     3072, 3073, 8191 - 1024,
+                                  size - 1, size, 9000, 9500};
+  for (std::int64_t target : targets) {
+    SCOPED_TRACE(target);
+    seek_input_file(file, target);
+    for (std::int64_t i = target; i < size; ++i) {
+      ASSERT_EQ(static_cast<unsigned char>(bytes[i]), read_byte(file)) << i;
+      ASSERT_EQ(i + 1, input_file_position(file));
+    }
+    EXPECT_EQ(-1, read_byte(file));
+    seek_input_file(file, 9000);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[9000]), read_byte(file));
+  }
+  close_input_file(file);
+}
+
 // After a seek the end is behind it again: reads go on from the position,
 // whether it lies in the bytes already read or not.
 TEST(InputFileTest, SeekingClearsTheEnd) {
