@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <type_traits>
 
 #include "reading/fingerprint_blocks.h"
 #include "reading/input_file.h"
@@ -14,6 +15,9 @@
 #include "run/fatal_error.h"
 #include "screen/standard_output.h"
 #include "screen/status_line.h"
+
+static_assert(std::is_same<stream_position, std::uint32_t>::value,
+              "the scanner stores positions as 32-bit entries");
 
 namespace {
 
@@ -162,24 +166,30 @@ std::int16_t load_document(const char* name, fingerprint** array,
   auto* positions = resize_block<stream_position>(nullptr, capacity);
   positions[0] = static_cast<stream_position>(input_file_position(file));
 
+  // The sentences before entry `capacity` go straight into the arrays;
+  // the one that reaches it comes alone, to grow them by where it ends.
   std::int32_t k = 1;
-  std::int16_t line_feeds;
-  while (
-      read_sentence(sentence_buffer, sentence_buffer_size, file, &line_feeds)) {
-    if (k > max_sentences) {
+  for (;;) {
+    const std::int32_t count = k < capacity ? capacity - k : 1;
+    const std::int32_t read =
+        read_sentence_fingerprints(sentence_buffer, sentence_buffer_size, file,
+                                   block + k, positions + k, count);
+    k += read;
+    if (read < count)
+      break;
+    if (k - 1 < capacity)
+      continue;
+    if (k - 1 > max_sentences) {
       fatal_error("Error - more than " + std::to_string(max_sentences) +
                       " sentences in file " + name,
                   false);
     }
-    if (k >= capacity && capacity < max_sentences) {
+    if (capacity < max_sentences) {
       capacity =
-          estimate_sentence_capacity(length, input_file_position(file), k);
+          estimate_sentence_capacity(length, input_file_position(file), k - 1);
       block = resize_block(block, capacity);
       positions = resize_block(positions, capacity);
     }
-    block[k] = last_sentence_fingerprint();
-    positions[k] = static_cast<stream_position>(input_file_position(file));
-    ++k;
   }
   record->fingerprints = block;
   record->positions = positions;

@@ -58,8 +58,10 @@ bool all_digits(const char* buffer, int stored) {
 // Decides whether `mark`, just read with `stored` bytes before it, ends the
 // sentence. Leaves the stream so that the next byte read is the one the
 // decision goes on with.
-decision decide_end(int mark, const char* buffer, int stored,
-                    input_file* stream) {
+inline __attribute__((always_inline)) decision decide_end(int mark,
+                                                          const char* buffer,
+                                                          int stored,
+                                                          input_file* stream) {
   int next = read_byte(stream);
   if (mark != '.') {
     unread_byte(stream, next);
@@ -137,10 +139,9 @@ inline piece look_at(const unsigned char* at) {
 // blank, or a blank after a blank) or when fewer than 16 bytes are left
 // before `end`, and leaves that to the byte-by-byte loop. The sentence must
 // have room for what lies up to `end`.
-inline unsigned char* copy_plain_blocks(unsigned char* next, unsigned char* end,
-                                        char* buffer, int* stored,
-                                        bool* blank_before, unsigned* text_seen,
-                                        fingerprint* h) {
+inline __attribute__((always_inline)) unsigned char* copy_plain_blocks(
+    unsigned char* next, unsigned char* end, char* buffer, int* stored,
+    bool* blank_before, unsigned* text_seen, fingerprint* h) {
   constexpr fingerprint p16 = fingerprint_blocks::power(16);
   constexpr fingerprint p32 = fingerprint_blocks::power(32);
   char* out = buffer + *stored;
@@ -233,14 +234,29 @@ inline unsigned char* copy_plain_blocks(unsigned char* next, unsigned char* end,
 }
 #endif
 
+// 1 when a period after the `stored` (at least 1) bytes of `buffer`, with a
+// blank after it, ends the sentence for certain: decide_end would find no
+// initial, number or abbreviation before it. 0 leaves it to decide_end.
+inline bool period_ends(const char* buffer, int stored) {
+  const int b1 = static_cast<unsigned char>(buffer[stored - 1]);
+  const int b2 = stored_byte(buffer, stored, 2);
+  if ((b2 == '.' && is_letter(b1)) || (b2 == ' ' && is_upper(b1)) ||
+      is_digit(b1)) {
+    return false;
+  }
+  return !lookup_abbreviation(buffer, static_cast<std::int16_t>(stored));
+}
+
 // Takes the bytes of ordinary text straight from the stream's buffer up to
 // the next mark or line feed: text bytes are stored, other blanks become
 // one space, nothing else can happen to them. The stream's pointers are held
 // in locals, where stores into the sentence can't make the compiler reload
 // them, and the choices are data rather than branches, which word lengths
-// would make unpredictable. Returns the new count of stored bytes.
-inline int copy_plain_run(char* buffer, int stored, int limit,
-                          input_file* stream, int* previous, fingerprint* h) {
+// would make unpredictable. Returns the new count of stored bytes; sets
+// *ended_by to the mark that ended the sentence, stored, or to 0.
+inline __attribute__((always_inline)) int copy_plain_run(
+    char* buffer, int stored, int limit, input_file* stream, int* previous,
+    fingerprint* h, int* ended_by) {
   unsigned char* next = stream->next;
   unsigned char* end = stream->end;
   // Each byte stores at most one, so the limit can't be passed.
@@ -286,19 +302,38 @@ inline int copy_plain_run(char* buffer, int stored, int limit,
 #endif
     break;
   }
+  // The usual sentence end, decided here where the bytes are at hand: a
+  // mark with a blank after it in the same buffer load, and for a period
+  // none of the rules that carry a sentence on. What needs more is
+  // decide_end's.
+  *ended_by = 0;
+  if (next < end && is_mark(*next) && next + 1 < stream->end &&
+      is_blank(next[1]) && (*next != '.' || period_ends(buffer, stored))) {
+    *ended_by = *next;
+    buffer[stored++] = static_cast<char>(*next);
+    sum = fingerprint_blocks::add_byte(sum, *next);
+    ++next;
+  }
   stream->next = next;
   *previous = static_cast<int>(text_seen);
   *h = sum;
   return stored;
 }
 
-}  // namespace
+// read_sentence's work on a copy of the shared state, which a run of reads
+// keeps in registers.
+struct scanner_state {
+  int current;      // current_byte
+  int previous;     // previous_significant_byte
+  fingerprint sum;  // last_fingerprint
+};
 
-std::int16_t read_sentence(char* buffer, std::int16_t size, input_file* stream,
-                           std::int16_t* line_feed_count) {
+inline __attribute__((always_inline)) std::int16_t scan_sentence(
+    char* buffer, std::int16_t size, input_file* stream,
+    std::int16_t* line_feed_count, scanner_state* state) {
   assert(size >= 2);
-  int c = current_byte;
-  int previous = previous_significant_byte;
+  int c = state->current;
+  int previous = state->previous;
 
   int line_feeds = 0;
   if (c == '\n')
@@ -330,8 +365,8 @@ std::int16_t read_sentence(char* buffer, std::int16_t size, input_file* stream,
   *line_feed_count = static_cast<std::int16_t>(
       line_feeds > INT16_MAX ? INT16_MAX : line_feeds);
   if (c < 0) {
-    current_byte = -1;
-    previous_significant_byte = static_cast<std::int16_t>(previous);
+    state->current = -1;
+    state->previous = previous;
     return 0;
   }
 
@@ -380,15 +415,57 @@ std::int16_t read_sentence(char* buffer, std::int16_t size, input_file* stream,
       if (c == '\n')
         previous = c;
     }
-    if (stored > 0)
-      stored = copy_plain_run(buffer, stored, limit, stream, &previous, &h);
+    if (stored > 0) {
+      int ended_by;
+      stored = copy_plain_run(buffer, stored, limit, stream, &previous, &h,
+                              &ended_by);
+      if (ended_by != 0) {
+        c = ended_by;
+        break;
+      }
+    }
     c = read_byte(stream);
   }
   buffer[stored] = '\0';
-  current_byte = static_cast<std::int16_t>(c);
-  previous_significant_byte = static_cast<std::int16_t>(previous);
-  last_fingerprint = h;
+  state->current = c;
+  state->previous = previous;
+  state->sum = h;
   return 1;
+}
+
+}  // namespace
+
+std::int16_t read_sentence(char* buffer, std::int16_t size, input_file* stream,
+                           std::int16_t* line_feed_count) {
+  scanner_state state{current_byte, previous_significant_byte,
+                      last_fingerprint};
+  const std::int16_t got =
+      scan_sentence(buffer, size, stream, line_feed_count, &state);
+  current_byte = static_cast<std::int16_t>(state.current);
+  previous_significant_byte = static_cast<std::int16_t>(state.previous);
+  last_fingerprint = state.sum;
+  return got;
+}
+
+std::int32_t read_sentence_fingerprints(char* buffer, std::int16_t size,
+                                        input_file* stream,
+                                        fingerprint* fingerprints,
+                                        std::uint32_t* positions,
+                                        std::int32_t count) {
+  scanner_state state{current_byte, previous_significant_byte,
+                      last_fingerprint};
+  std::int32_t read = 0;
+  std::int16_t line_feeds;
+  while (read < count &&
+         scan_sentence(buffer, size, stream, &line_feeds, &state)) {
+    fingerprints[read] = state.sum;
+    positions[read] = static_cast<std::uint32_t>(input_file_position(stream));
+    ++read;
+  }
+  current_byte = static_cast<std::int16_t>(state.current);
+  previous_significant_byte = static_cast<std::int16_t>(state.previous);
+  last_fingerprint = state.sum;
+  return read;
 }
 
 fingerprint last_sentence_fingerprint() {

@@ -14,6 +14,17 @@
 std::int16_t read_sentence(char* buffer, std::int16_t size, input_file* stream,
                            std::int16_t* line_feed_count);
 
+// Reads up to `count` sentences as read_sentence does, each into `buffer`,
+// and stores sentence i's fingerprint in fingerprints[i] and the stream
+// position after it in positions[i]. Returns how many it read: fewer than
+// `count` only when no text byte is left. The loader's reading, with the
+// scanner's state kept from one sentence to the next.
+std::int32_t read_sentence_fingerprints(char* buffer, std::int16_t size,
+                                        input_file* stream,
+                                        fingerprint* fingerprints,
+                                        std::uint32_t* positions,
+                                        std::int32_t count);
+
 // The sentence fingerprint of the sentence that the last read_sentence
 // returning 1 stored: sentence_fingerprint of its text, summed up while it
 // was stored, so that the text need not be read again.

@@ -580,6 +580,70 @@ TEST_F(SentenceScannerTest, GivesWhatTheRulesGiveByteByByte) {
   }
 }
 
+// Runs of sentences, as the loader reads them, give the fingerprints and
+// end positions that reading one sentence at a time gives, whatever the
+// length of the runs, and come up short only at the end of the text.
+TEST_F(SentenceScannerTest, RunsOfSentencesReadAsSingleOnesDo) {
+  static const char pieces[][12] = {
+      "Word", " ",    "  ",    ".",    ". ",     "! ",   "? ",    "\n",
+      "\n\n", "\r\n", "etc. ", "Mr. ", "J. R. ", "12. ", "U.S. ", "\t"};
+  std::mt19937 random(77);
+  for (int round = 0; round < 60; ++round) {
+    std::string input;
+    const int length = static_cast<int>(random() % 20000);
+    while (static_cast<int>(input.size()) < length) {
+      input += random() % 3 == 0 ? pieces[random() % 16]
+                                 : std::string(1 + random() % 30, 'a');
+      if (random() % 400 == 0)
+        input += std::string(random() % 2500, 'q');
+    }
+    const std::string name = dir_.write("runs.txt", input);
+    options.empty_lines_ignored = static_cast<int>(random() % 2);
+    SCOPED_TRACE(testing::Message() << "round " << round);
+
+    char buffer[sentence_buffer_size];
+    std::int16_t line_feeds;
+    std::vector<fingerprint> want_sums;
+    std::vector<std::uint32_t> want_positions;
+    reset_sentence_scanner();
+    input_file* file = open_input_file(name.c_str());
+    ASSERT_NE(nullptr, file);
+    while (read_sentence(buffer, sentence_buffer_size, file, &line_feeds)) {
+      want_sums.push_back(last_sentence_fingerprint());
+      want_positions.push_back(
+          static_cast<std::uint32_t>(input_file_position(file)));
+    }
+    close_input_file(file);
+
+    for (std::int32_t run : {1, 2, 7, 1000}) {
+      SCOPED_TRACE(testing::Message() << "runs of " << run);
+      reset_sentence_scanner();
+      file = open_input_file(name.c_str());
+      ASSERT_NE(nullptr, file);
+      std::vector<fingerprint> sums(want_sums.size() + run);
+      std::vector<std::uint32_t> positions(sums.size());
+      std::size_t got = 0;
+      for (;;) {
+        const std::int32_t read =
+            read_sentence_fingerprints(buffer, sentence_buffer_size, file,
+                                       &sums[got], &positions[got], run);
+        ASSERT_LE(0, read);
+        ASSERT_LE(read, run);
+        got += static_cast<std::size_t>(read);
+        ASSERT_LE(got, want_sums.size());
+        if (read < run)
+          break;
+        ASSERT_EQ(want_sums[got - 1], last_sentence_fingerprint());
+      }
+      close_input_file(file);
+      sums.resize(got);
+      positions.resize(got);
+      EXPECT_EQ(want_sums, sums);
+      EXPECT_EQ(want_positions, positions);
+    }
+  }
+}
+
 // A blank byte at the buffer limit is stored as it is; a 0 there ends the
 // text, and the fingerprint is that of the text before it.
 TEST_F(SentenceScannerTest, ZeroAtTheBufferLimitEndsTheFingerprintToo) {
