@@ -457,6 +457,14 @@ __attribute__((noinline)) void lay_out_unmarked_as_asked(const char* sentence) {
 
 }  // namespace
 
+void start_layout() {
+  // Written, not first read: a page first read and then written faults
+  // twice.
+  pending_used = 0;
+  column = 0;
+  open_mark = 0;
+}
+
 void layout_sentence(const char* sentence) {
   // A marked stretch left open by the sentence before ends with its line;
   // an unmarked sentence never follows a marked one on a line, so that the

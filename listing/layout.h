@@ -2,6 +2,9 @@
 #ifndef LISTING_LAYOUT_H_
 #define LISTING_LAYOUT_H_
 
+// Starts a listing's layout on a fresh line, with nothing held back.
+void start_layout();
+
 // Lays out `sentence` (a 0-terminated text as read_sentence gives it),
 // continuing the current line where the rules allow; with null, ends the
 // current line if it holds anything.

@@ -381,6 +381,7 @@ void open_listing_files() {
   comparison_finished = 0;
   moves_shown = 0;
   held_run_count = 0;
+  start_layout();
 }
 
 void report_match(sentence_number a, sentence_number b, sentence_number c,
