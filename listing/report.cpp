@@ -300,30 +300,33 @@ void print_marked_parts(sentence_number first1, sentence_number last1,
 
 // A heading that carries numbers, formatted here: the C library's
 // formatting took several times what the rest of a heading's way out takes.
+// The digits are counted first and then written from the last one back, in
+// place.
 char* put_decimal(char* at, int number) {
-  char digits[12];
-  int n = 0;
-  unsigned value = number < 0 ? 0u - static_cast<unsigned>(number)
-                              : static_cast<unsigned>(number);
+  unsigned value = static_cast<unsigned>(number);
+  if (number < 0) {
+    *at++ = '-';
+    value = 0u - value;
+  }
+  int digits = 1;
+  for (unsigned bound = 10; digits < 10 && value >= bound; bound *= 10)
+    ++digits;
+  char* end = at + digits;
   do {
-    digits[n++] = static_cast<char>('0' + value % 10);
+    *--end = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  if (number < 0)
-    *at++ = '-';
-  while (n > 0)
-    *at++ = digits[--n];
-  return at;
+  return at + digits;
 }
 
 // `words` (no line feed), then the numbers in decimal, `first` and, for a
-// range, "-" and `last`, then a line end.
-void emit_numbered(const char* words, std::size_t length, int first,
-                   const int* last) {
-  char heading[80];
-  assert(length + 2 * 11 + 1 <= sizeof heading);
-  std::memcpy(heading, words, length);
-  char* at = put_decimal(heading + length, first);
+// range, "-" and `last`, then a line end. The words are copied by their
+// known size.
+template <std::size_t size>
+void emit_numbered(const char (&words)[size], int first, const int* last) {
+  char heading[size - 1 + 2 * 11 + 1];
+  std::memcpy(heading, words, size - 1);
+  char* at = put_decimal(heading + size - 1, first);
   if (last != nullptr) {
     *at++ = '-';
     at = put_decimal(at, *last);
@@ -334,12 +337,12 @@ void emit_numbered(const char* words, std::size_t length, int first,
 
 template <std::size_t size>
 void emit_heading(const char (&words)[size], int number) {
-  emit_numbered(words, size - 1, number, nullptr);
+  emit_numbered(words, number, nullptr);
 }
 
 template <std::size_t size>
 void emit_heading(const char (&words)[size], int first, int last) {
-  emit_numbered(words, size - 1, first, &last);
+  emit_numbered(words, first, &last);
 }
 
 void report_to_listing(void*, sentence_number a, sentence_number b,

@@ -272,6 +272,47 @@ TEST_F(ReportTest, NamesEntriesByTheSentencesOfF1) {
   }
 }
 
+// Headings carry sentence numbers of one to five digits, alone and as
+// ranges whose ends differ in width.
+TEST_F(ReportTest, HeadingsCarryNumbersOfEveryWidth) {
+  std::string text;
+  for (int k = 1; k <= 10001; ++k)
+    text += "N" + std::to_string(k) + ".\n";
+  load(text, text);
+  ASSERT_EQ(10001, n1);
+  EXPECT_EQ(as_file_bytes("\n"
+                          "Changed sentences 9-11\n"
+                          "   N9.  N10.  N11.\n"
+                          "To\n"
+                          "   N9.  N10.  N11.\n"
+                          "\n"
+                          "Deleted sentences 99-100\n"
+                          "   N99.  N100.\n"
+                          "\n"
+                          "Inserted after sentence 998\n"
+                          "   N998.  N999.\n"
+                          "\n"
+                          "Changed sentence 1000\n"
+                          "   N1000.\n"
+                          "To\n"
+                          "   N1001.\n"
+                          "\n"
+                          "Changed sentences 9998-10000\n"
+                          "   N9998.  N9999.  N10000.\n"
+                          "To\n"
+                          "   N9999.\n"
+                          "\n"
+                          "Inserted after sentence 10001\n"
+                          "   N10001.\n"),
+            report({{1, 1, 8, 8},
+                    {12, 12, 98, 98},
+                    {101, 99, 998, 997},
+                    {999, 1000, 999, 1000},
+                    {1001, 1002, 9997, 9998},
+                    {10001, 10000, 10001, 10000},
+                    {10002, 10002, 10001, 10001}}));
+}
+
 TEST_F(ReportTest, BlankLineMarksAParagraphInsideARange) {
   static const struct {
     const char* name;
