@@ -151,11 +151,12 @@ inline __attribute__((always_inline)) unsigned char* copy_plain_blocks(
   // byte count. A space or line feed after one is odd too.
   auto take = [&](int run, const piece& a, const piece& b)
       __attribute__((always_inline)) {
-    if (run >= 16)
+    if (run > 16) {
+      sum = fingerprint_blocks::add_pair_run(sum, a.stored, b.stored, run);
+    } else if (run == 16) {
       sum = sum * p16 + fingerprint_blocks::block_sum(a.stored);
-    if (run % 16 > 0) {
-      sum = fingerprint_blocks::add_run(sum, (run >= 16 ? b : a).stored,
-                                        run % 16);
+    } else if (run > 0) {
+      sum = fingerprint_blocks::add_run(sum, a.stored, run);
     }
     if (run > 0) {
       carry = ((a.joins | b.joins << 16) >> (run - 1)) & 1;
