@@ -11,6 +11,7 @@
 #include "listing/word_diff.h"
 #include "reading/document_sentences.h"
 #include "screen/pager.h"
+#include "screen/standard_output.h"
 #include "screen/status_line.h"
 
 namespace {
@@ -43,6 +44,32 @@ constexpr word_flags all_marked(1);
 const unsigned char* const every_word = all_marked.flags;
 const unsigned char no_word[most_sentence_words] = {};
 
+// The listing's own line ends and the texts between them, which hold none:
+// off the console straight into standard output's block, as the layout
+// puts its lines, not searched for line feeds on the way.
+inline void emit_line_end() {
+  if (console_mode)
+    emit_text("\n", 1);
+  else
+    put_line_end();
+}
+
+inline void emit_line_text(const char* text, std::size_t length) {
+  if (console_mode)
+    emit_text(text, length);
+  else
+    put_line_text(text, length);
+}
+
+// A fixed text of the listing: its words, then a line end when
+// `line_end` is 1.
+template <std::size_t size>
+inline void emit_fixed(const char (&words)[size], int line_end) {
+  emit_line_text(words, size - 1);
+  if (line_end)
+    emit_line_end();
+}
+
 int range_has_moves(int which, sentence_number first, sentence_number last) {
   if (!moves_shown)
     return 0;
@@ -69,7 +96,7 @@ int lay_out_range_sentence(const char* text, int paragraph,
                            char mark = 0) {
   if (paragraph) {
     layout_sentence(nullptr);
-    emit_text("\n");
+    emit_line_end();
   }
   if (marked != nullptr)
     return layout_marked_sentence(text, marked, mark);
@@ -209,7 +236,7 @@ int hold_range(int which, sentence_number first, sentence_number last) {
         held_words + words > max_marked_words) {
       show_held_part(held_parts[0], nullptr, 0, which == 1);
       if (which == 1) {
-        emit_text("To\n");
+        emit_fixed("To", 1);
         show_held_part(part, nullptr, 0, 0);
       }
       if (part.moves) {
@@ -239,7 +266,7 @@ void print_marked_parts(sentence_number first1, sentence_number last1,
   held_bytes = 0;
   held_words = 0;
   if (!hold_range(0, first1, last1)) {
-    emit_text("To\n");
+    emit_fixed("To", 1);
     print_sentence_range(1, first2, last2);
     return;
   }
@@ -262,11 +289,11 @@ void print_marked_parts(sentence_number first1, sentence_number last1,
     assert(marks.old_words == count_words(old_text, old_length));
     assert(marks.new_words == count_words(new_text, new_length));
     show_held_part(old_part, marks.old_deleted, mark_deleted, 1);
-    emit_text("To\n");
+    emit_fixed("To", 1);
     show_held_part(new_part, marks.new_inserted, mark_inserted, 1);
   } else {
     show_held_part(old_part, nullptr, 0, 1);
-    emit_text("To\n");
+    emit_fixed("To", 1);
     show_held_part(new_part, nullptr, 0, 1);
   }
 }
@@ -289,28 +316,30 @@ char* put_decimal(char* at, int number) {
   return at;
 }
 
-// `words`, then the numbers in decimal, `first` and, for a range, "-" and
-// `last`, then a line end.
-void emit_numbered(const char* words, int first, const int* last) {
+// `words` (no line feed), then the numbers in decimal, `first` and, for a
+// range, "-" and `last`, then a line end.
+void emit_numbered(const char* words, std::size_t length, int first,
+                   const int* last) {
   char heading[80];
-  const std::size_t length = std::strlen(words);
-  assert(length + 2 * 11 + 2 <= sizeof heading);
+  assert(length + 2 * 11 + 1 <= sizeof heading);
   std::memcpy(heading, words, length);
   char* at = put_decimal(heading + length, first);
   if (last != nullptr) {
     *at++ = '-';
     at = put_decimal(at, *last);
   }
-  *at++ = '\n';
-  emit_text(heading, static_cast<std::size_t>(at - heading));
+  emit_line_text(heading, static_cast<std::size_t>(at - heading));
+  emit_line_end();
 }
 
-void emit_heading(const char* words, int number) {
-  emit_numbered(words, number, nullptr);
+template <std::size_t size>
+void emit_heading(const char (&words)[size], int number) {
+  emit_numbered(words, size - 1, number, nullptr);
 }
 
-void emit_heading(const char* words, int first, int last) {
-  emit_numbered(words, first, &last);
+template <std::size_t size>
+void emit_heading(const char (&words)[size], int first, int last) {
+  emit_numbered(words, size - 1, first, &last);
 }
 
 void report_to_listing(void*, sentence_number a, sentence_number b,
@@ -362,15 +391,18 @@ void report_match(sentence_number a, sentence_number b, sentence_number c,
   if (console_mode)
     show_status("");
 
+  // Every entry starts after a blank line.
+  if (gap1 > 0 || gap2 > 0)
+    emit_line_end();
   if (gap1 > 0 && gap2 > 0) {
-    emit_text("\nChanged ");
+    emit_fixed("Changed ", 0);
   } else if (gap1 > 0) {
-    emit_text("\nDeleted ");
+    emit_fixed("Deleted ", 0);
   } else if (gap2 > 0) {
     if (last1 != 0) {
-      emit_heading("\nInserted after sentence ", last1);
+      emit_heading("Inserted after sentence ", last1);
     } else {
-      emit_text("\nInserted before sentence 1\n");
+      emit_fixed("Inserted before sentence 1", 1);
     }
   }
 
@@ -393,16 +425,17 @@ void report_match(sentence_number a, sentence_number b, sentence_number c,
       print_sentence_range(0, first1, end1);
     if (gap2 > 0) {
       if (gap1 > 0)
-        emit_text("To\n");
+        emit_fixed("To", 1);
       print_sentence_range(1, first2, end2);
     }
   }
 
   if (options.list_all && a <= c) {
+    emit_line_end();
     if (a == c) {
-      emit_heading("\nUnchanged sentence ", a);
+      emit_heading("Unchanged sentence ", a);
     } else {
-      emit_heading("\nUnchanged sentences ", a, c);
+      emit_heading("Unchanged sentences ", a, c);
     }
     print_sentence_range(0, a, c);
   }
