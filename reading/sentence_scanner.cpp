@@ -238,7 +238,8 @@ inline __attribute__((always_inline)) unsigned char* copy_plain_blocks(
 // 1 when a period after the `stored` (at least 1) bytes of `buffer`, with a
 // blank after it, ends the sentence for certain: decide_end would find no
 // initial, number or abbreviation before it. 0 leaves it to decide_end.
-inline bool period_ends(const char* buffer, int stored) {
+inline __attribute__((always_inline)) bool period_ends(const char* buffer,
+                                                       int stored) {
   const int b1 = static_cast<unsigned char>(buffer[stored - 1]);
   const int b2 = stored_byte(buffer, stored, 2);
   if ((b2 == '.' && is_letter(b1)) || (b2 == ' ' && is_upper(b1)) ||
