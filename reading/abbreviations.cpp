@@ -68,25 +68,14 @@ constexpr const char* abbreviation_list[] = {
 };
 // clang-format on
 
-// About twice as many buckets as keys, for chains of one or none.
-constexpr int bucket_bits = 10;
-constexpr int bucket_count = 1 << bucket_bits;
-constexpr int entry_count =
+constexpr int list_size =
     sizeof(abbreviation_list) / sizeof(abbreviation_list[0]);
-constexpr int key_size = 8;  // seven letters and the 0
 
-// No pointers: the table is made by the compiler, so a run neither builds
-// it nor has the loader relocate it.
-struct abbreviation_entry {
-  char key[key_size];  // the letters, 0-filled
-  std::int16_t next;   // the next entry of the same bucket, or -1
-  std::int16_t title;  // 1 for a title (mr, dr)
-};
+}  // namespace
 
-struct abbreviation_table {
-  std::int16_t heads[bucket_count];  // each bucket's first entry, or -1
-  abbreviation_entry entries[entry_count];
-};
+namespace abbreviation_table {
+
+static_assert(list_size == entry_count, "the table's size is not the list's");
 
 // A key's letters as one word, the first in the lowest byte, as they lie in
 // memory, and 0s after the last.
@@ -96,12 +85,6 @@ constexpr std::uint64_t word_of(const char* key) {
     word |= static_cast<std::uint64_t>(static_cast<unsigned char>(key[k]))
             << (8 * k);
   return word;
-}
-
-// The top bits of the word times an odd number: of the multipliers tried,
-// one that gives no chain longer than 3.
-constexpr int bucket_of(std::uint64_t word) {
-  return static_cast<int>((word * 0x146DE59FB83F4843u) >> (64 - bucket_bits));
 }
 
 // The letters of a list text, up to its title mark.
@@ -123,83 +106,30 @@ constexpr int longest_key() {
 static_assert(longest_key() < key_size, "a key doesn't fit an entry");
 
 // Each entry goes to the head of its bucket's chain.
-constexpr abbreviation_table build_table() {
-  abbreviation_table table{};
-  for (std::int16_t& head : table.heads)
+constexpr table build_table() {
+  table made{};
+  for (std::int16_t& head : made.heads)
     head = -1;
   for (int i = 0; i < entry_count; ++i) {
     const char* text = abbreviation_list[i];
-    abbreviation_entry& entry = table.entries[i];
+    entry& e = made.entries[i];
     const int length = key_length(text);
     for (int k = 0; k < length; ++k)
-      entry.key[k] = text[k];
-    entry.title = text[length] == '_' && text[length + 1] == '*';
-    std::int16_t& head = table.heads[bucket_of(word_of(entry.key))];
-    entry.next = head;
+      e.key[k] = text[k];
+    e.title = text[length] == '_' && text[length + 1] == '*';
+    std::int16_t& head = made.heads[bucket_of(word_of(e.key))];
+    e.next = head;
     head = static_cast<std::int16_t>(i);
   }
-  return table;
+  return made;
 }
 
-constexpr abbreviation_table dictionary = build_table();
+constexpr table dictionary = build_table();
 
-// An entry's key as one word: its first letter in the lowest byte, as the
-// bytes lie in memory, 0 after the last.
-inline std::uint64_t key_word(const abbreviation_entry& entry) {
-  std::uint64_t word;
-  std::memcpy(&word, entry.key, sizeof word);
-  return word;
-}
-
-// The last 8 of the first `length` bytes as one word, the last byte the
-// highest; where there are fewer, 0s (which are no letters) stand before
-// them.
-inline std::uint64_t last_eight(const unsigned char* bytes, int length) {
-  std::uint64_t word = 0;
-  if (__builtin_expect(length >= 8, 1)) {
-    std::memcpy(&word, bytes + length - 8, 8);
-  } else {
-    for (int i = 0; i < length; ++i)
-      word |= static_cast<std::uint64_t>(bytes[i]) << (8 * (8 - length + i));
-  }
-  return word;
-}
-
-}  // namespace
-
-std::int16_t lookup_abbreviation(const char* text, std::int16_t length) {
-  // Nearly every sentence end asks, so the letters that end the text are
-  // found and made a key all at once, in a word of its last 8 bytes: a byte
-  // is a letter when, with bit 5 set, it lies in 'a' to 'z'.
-  const std::uint64_t word =
-      last_eight(reinterpret_cast<const unsigned char*>(text), length);
-  constexpr std::uint64_t ones = 0x0101010101010101u;
-  constexpr std::uint64_t high = 0x80 * ones;
-  // Lower case, and no carry between bytes.
-  const std::uint64_t low7 = (word & ~high) | 0x20 * ones;
-  const std::uint64_t from_a = low7 + (0x80 - 'a') * ones;      // bit 7: >= 'a'
-  const std::uint64_t past_z = low7 + (0x80 - 'z' - 1) * ones;  // > 'z'
-  const std::uint64_t letter = from_a & ~past_z & ~word & high;
-  const std::uint64_t other = ~letter & high;
-  // The letters are the bytes above the highest one that is not a letter;
-  // counting past 7 only shows that the word is too long.
-  const int letters = other == 0 ? 8 : __builtin_clzll(other) / 8;
-  if (letters == 0 || letters > 7)
-    return 0;
-  const std::uint64_t key = (word | 0x20 * ones) >> (64 - 8 * letters);
-  for (int i = dictionary.heads[bucket_of(key)]; i >= 0;
-       i = dictionary.entries[i].next) {
-    const abbreviation_entry& entry = dictionary.entries[i];
-    if (key_word(entry) == key) {
-      abbreviation_title_flag = entry.title;
-      return 1;
-    }
-  }
-  abbreviation_title_flag = 0;
-  return 0;
-}
+}  // namespace abbreviation_table
 
 abbreviation_figures abbreviation_dictionary_figures() {
+  using abbreviation_table::dictionary;
   abbreviation_figures figures{};
   for (int head : dictionary.heads) {
     if (head < 0)

@@ -126,6 +126,32 @@ inline fingerprint add_run(fingerprint h, __m128i v, int run) {
   return h * run_power.up[run] + block_sum(kept) * run_power.down[run];
 }
 
+// 16807^r, and 16807^-(32 - r), for runs of r bytes taken from two blocks.
+struct pair_run_powers {
+  fingerprint up[33], down[33];
+};
+constexpr pair_run_powers make_pair_run_powers() {
+  pair_run_powers p{};
+  for (int r = 0; r <= 32; ++r) {
+    p.up[r] = power(r);
+    p.down[r] = 1u;
+    for (int i = 0; i < 32 - r; ++i)
+      p.down[r] *= inverse(multiplier);
+  }
+  return p;
+}
+inline constexpr pair_run_powers pair_run_power = make_pair_run_powers();
+
+// The first `run` bytes (16 to 32) of `a` and then `b` added to h, with one
+// sum across the lanes for both blocks, as add_run does for one.
+inline fingerprint add_pair_run(fingerprint h, __m128i a, __m128i b, int run) {
+  const __m128i kept = _mm_and_si128(
+      b,
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(run_keep + 32 - run)));
+  return h * pair_run_power.up[run] +
+         pair_sum(a, kept) * pair_run_power.down[run];
+}
+
 #endif  // __SSE2__
 
 }  // namespace fingerprint_blocks

@@ -151,11 +151,12 @@ inline __attribute__((always_inline)) unsigned char* copy_plain_blocks(
   // byte count. A space or line feed after one is odd too.
   auto take = [&](int run, const piece& a, const piece& b)
       __attribute__((always_inline)) {
-    if (run >= 16)
+    if (run > 16) {
+      sum = fingerprint_blocks::add_pair_run(sum, a.stored, b.stored, run);
+    } else if (run == 16) {
       sum = sum * p16 + fingerprint_blocks::block_sum(a.stored);
-    if (run % 16 > 0) {
-      sum = fingerprint_blocks::add_run(sum, (run >= 16 ? b : a).stored,
-                                        run % 16);
+    } else if (run > 0) {
+      sum = fingerprint_blocks::add_run(sum, a.stored, run);
     }
     if (run > 0) {
       carry = ((a.joins | b.joins << 16) >> (run - 1)) & 1;
@@ -237,7 +238,8 @@ inline __attribute__((always_inline)) unsigned char* copy_plain_blocks(
 // 1 when a period after the `stored` (at least 1) bytes of `buffer`, with a
 // blank after it, ends the sentence for certain: decide_end would find no
 // initial, number or abbreviation before it. 0 leaves it to decide_end.
-inline bool period_ends(const char* buffer, int stored) {
+inline __attribute__((always_inline)) bool period_ends(const char* buffer,
+                                                       int stored) {
   const int b1 = static_cast<unsigned char>(buffer[stored - 1]);
   const int b2 = stored_byte(buffer, stored, 2);
   if ((b2 == '.' && is_letter(b1)) || (b2 == ' ' && is_upper(b1)) ||
