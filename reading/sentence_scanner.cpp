@@ -323,11 +323,12 @@ inline __attribute__((always_inline)) int copy_plain_run(
 }
 
 // read_sentence's work on a copy of the shared state, which a run of reads
-// keeps in registers.
+// keeps in registers, as it does the option taken once for the run.
 struct scanner_state {
-  int current;      // current_byte
-  int previous;     // previous_significant_byte
-  fingerprint sum;  // last_fingerprint
+  int current;          // current_byte
+  int previous;         // previous_significant_byte
+  fingerprint sum;      // last_fingerprint
+  int empty_lines_end;  // 1 unless options.empty_lines_ignored
 };
 
 inline __attribute__((always_inline)) std::int16_t scan_sentence(
@@ -373,7 +374,7 @@ inline __attribute__((always_inline)) std::int16_t scan_sentence(
   }
 
   const int limit = size - 2;
-  const int empty_lines_end = !options.empty_lines_ignored;
+  const int empty_lines_end = state->empty_lines_end;
   int stored = 0;
   // Every byte stored is added to the fingerprint as it goes in.
   fingerprint h = 0;
@@ -439,8 +440,8 @@ inline __attribute__((always_inline)) std::int16_t scan_sentence(
 
 std::int16_t read_sentence(char* buffer, std::int16_t size, input_file* stream,
                            std::int16_t* line_feed_count) {
-  scanner_state state{current_byte, previous_significant_byte,
-                      last_fingerprint};
+  scanner_state state{current_byte, previous_significant_byte, last_fingerprint,
+                      !options.empty_lines_ignored};
   const std::int16_t got =
       scan_sentence(buffer, size, stream, line_feed_count, &state);
   current_byte = static_cast<std::int16_t>(state.current);
@@ -454,8 +455,8 @@ std::int32_t read_sentence_fingerprints(char* buffer, std::int16_t size,
                                         fingerprint* fingerprints,
                                         std::uint32_t* positions,
                                         std::int32_t count) {
-  scanner_state state{current_byte, previous_significant_byte,
-                      last_fingerprint};
+  scanner_state state{current_byte, previous_significant_byte, last_fingerprint,
+                      !options.empty_lines_ignored};
   std::int32_t read = 0;
   std::int16_t line_feeds;
   while (read < count &&
