@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "listing/listing_state.h"
 #include "reading/byte_classes.h"
 #include "run/run_state.h"
 #include "screen/pager.h"
@@ -44,20 +45,13 @@ struct wide_form {
 
 // What a sentence sends on the console, gathered and handed to emit_text in
 // one piece at the end of each layout_sentence call: the same bytes in the
-// same order, without a call per byte. Defined before the small records
-// below, which so lie beside the listing's others, on a page that every
-// listing touches anyway, and not on one of their own (each page first
-// touched costs a run about as much as several thousand instructions).
+// same order, without a call per byte.
 char pending[4 * sentence_buffer_size];
-std::size_t pending_used;
 
-// Characters already sent on the current line: 0 after a line end, else at
-// least the indentation.
-column_number column;
-
-// The mark whose stretch the current line is in, or 0: a marked sentence
-// that leaves its line open may leave it open for the next one.
-char open_mark;
+// The layout's state between sentences, on the listing's page.
+std::size_t& pending_used = listing_now.layout.pending_used;
+column_number& column = listing_now.layout.column;
+char& open_mark = listing_now.layout.open_mark;
 
 // Separators are the bytes between words: every byte that is not a word's
 // but the 0 that ends the text.
@@ -459,7 +453,7 @@ __attribute__((noinline)) void lay_out_unmarked_as_asked(const char* sentence) {
 
 void start_layout() {
   // Written, not first read: a page first read and then written faults
-  // twice.
+  // twice. The report's part of the page has been written just before.
   pending_used = 0;
   column = 0;
   open_mark = 0;

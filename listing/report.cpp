@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "listing/layout.h"
+#include "listing/listing_state.h"
 #include "listing/moves.h"
 #include "listing/word_diff.h"
 #include "reading/document_sentences.h"
@@ -14,20 +15,17 @@
 #include "screen/standard_output.h"
 #include "screen/status_line.h"
 
+listing_state listing_now;
+
 namespace {
 
-// The last sentences of f1 and f2 covered by the previous match run.
-sentence_number last1, last2;
-// 1 when Changed entries show their words marked (listing_marks_shown).
-int marks_shown;
-// 1 when the whole comparison came before the listing (list_held_matches),
-// and 1 when a moved sentence was then found.
-int comparison_finished;
-int moves_shown;
-// The runs held in held_runs, below. Defined here, beside the rest that
-// every listing writes, so that they share a page: each page first touched
-// costs a run about as much as several thousand instructions.
-std::int32_t held_run_count;
+sentence_number& last1 = listing_now.report.last1;
+sentence_number& last2 = listing_now.report.last2;
+int& marks_shown = listing_now.report.marks_shown;
+int& comparison_finished = listing_now.report.comparison_finished;
+int& moves_shown = listing_now.report.moves_shown;
+// The runs held in held_runs, below.
+std::int32_t& held_run_count = listing_now.report.held_run_count;
 
 // Flags for a sentence's words (at most one per two bytes): all marked, for
 // a moved sentence, and none, for one that goes on a line a marked one left
