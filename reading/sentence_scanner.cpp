@@ -140,8 +140,8 @@ inline piece look_at(const unsigned char* at) {
 // before `end`, and leaves that to the byte-by-byte loop. The sentence must
 // have room for what lies up to `end`.
 inline __attribute__((always_inline)) unsigned char* copy_plain_blocks(
-    unsigned char* next, unsigned char* end, char* buffer, int* stored,
-    bool* blank_before, unsigned* text_seen, fingerprint* h) {
+    unsigned char* next, unsigned char* end, char* __restrict buffer,
+    int* stored, bool* blank_before, unsigned* text_seen, fingerprint* h) {
   constexpr fingerprint p16 = fingerprint_blocks::power(16);
   constexpr fingerprint p32 = fingerprint_blocks::power(32);
   char* out = buffer + *stored;
@@ -257,8 +257,8 @@ inline __attribute__((always_inline)) bool period_ends(const char* buffer,
 // would make unpredictable. Returns the new count of stored bytes; sets
 // *ended_by to the mark that ended the sentence, stored, or to 0.
 inline __attribute__((always_inline)) int copy_plain_run(
-    char* buffer, int stored, int limit, input_file* stream, int* previous,
-    fingerprint* h, int* ended_by) {
+    char* __restrict buffer, int stored, int limit, input_file* stream,
+    int* previous, fingerprint* h, int* ended_by) {
   unsigned char* next = stream->next;
   unsigned char* end = stream->end;
   // Each byte stores at most one, so the limit can't be passed.
@@ -331,8 +331,10 @@ struct scanner_state {
   int empty_lines_end;  // 1 unless options.empty_lines_ignored
 };
 
+// The sentence buffer is never the stream's: marked so, the stores into it
+// don't make the compiler read the stream's pointers again.
 inline __attribute__((always_inline)) std::int16_t scan_sentence(
-    char* buffer, std::int16_t size, input_file* stream,
+    char* __restrict buffer, std::int16_t size, input_file* stream,
     std::int16_t* line_feed_count, scanner_state* state) {
   assert(size >= 2);
   int c = state->current;

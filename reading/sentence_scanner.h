@@ -10,7 +10,8 @@
 // Stores the next sentence of `stream` in `buffer` (at most size - 1 bytes
 // and a 0) and sets *line_feed_count to the line feeds before it. Returns 1,
 // or 0 when no text byte is left; with 0 the buffer is not touched. The
-// scanner's state is shared by every stream it reads.
+// buffer lies apart from the stream and its memory. The scanner's state is
+// shared by every stream it reads.
 std::int16_t read_sentence(char* buffer, std::int16_t size, input_file* stream,
                            std::int16_t* line_feed_count);
 
