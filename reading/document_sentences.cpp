@@ -74,8 +74,10 @@ void close_text(int which) {
 
 // Reads the next sentence of document `which` into the sentence buffer and
 // checks it against the fingerprint loaded for its number. Returns its
-// line-feed count.
-sentence_number read_next_sentence(int which) {
+// line-feed count. Inlined: it runs for every sentence listed, and its
+// call took some 10 of the 50 instructions a sentence costs here.
+inline __attribute__((always_inline)) sentence_number read_next_sentence(
+    int which) {
   listed_document& d = listed[which];
   sentence_number line_feeds = 0;
   if (!read_sentence(sentence_buffer, sentence_buffer_size, d.stream,
