@@ -108,27 +108,31 @@ inline std::size_t copy_to_line_end(char* to, const char* from, std::size_t n) {
   return n;
 }
 
-// Puts `text` into the block, each line feed as 13 10.
+// Puts `text` into the block, each line feed as 13 10. The block goes out
+// only when full, a line end split between two writes if need be: every
+// write but the last is a whole block, so that each starts and ends on a
+// page of a file's cache (writes of 8191 bytes made writing 3 MB to a file
+// take an eighth longer).
 void put_in_block(const char* text, std::size_t length, int checked) {
-  // Before each byte the block goes out if it has no room for two more, as
-  // a line end needs; runs of other bytes are copied whole, as far as the
-  // next line end or the point where that rule sends the block.
   std::size_t i = 0;
   while (i < length) {
-    if (output_block.used + 2 > block_size) {
+    if (output_block.used == block_size) {
       if (!send_block(checked) && checked) {
         output_failed();
       }
     }
     if (text[i] == '\n') {
       output_block.bytes[output_block.used++] = '\r';
+      if (output_block.used == block_size && !send_block(checked) && checked) {
+        output_failed();
+      }
       output_block.bytes[output_block.used++] = '\n';
       ++i;
       continue;
     }
     std::size_t run = length - i;
-    if (run > block_size - 1 - output_block.used)
-      run = block_size - 1 - output_block.used;
+    if (run > block_size - output_block.used)
+      run = block_size - output_block.used;
     run =
         copy_to_line_end(output_block.bytes + output_block.used, text + i, run);
     output_block.used += run;
@@ -163,9 +167,9 @@ void send_output_block() {
 
 void put_line_text_in_parts(const char* text, std::size_t length) {
   while (length > 0) {
-    if (output_block.used + 2 > block_size)
+    if (output_block.used == block_size)
       send_output_block();
-    std::size_t part = block_size - 1 - output_block.used;
+    std::size_t part = block_size - output_block.used;
     if (part > length)
       part = length;
     std::memcpy(output_block.bytes + output_block.used, text, part);
@@ -173,6 +177,15 @@ void put_line_text_in_parts(const char* text, std::size_t length) {
     text += part;
     length -= part;
   }
+}
+
+void put_line_end_in_parts() {
+  if (output_block.used == block_size)
+    send_output_block();
+  output_block.bytes[output_block.used++] = '\r';
+  if (output_block.used == block_size)
+    send_output_block();
+  output_block.bytes[output_block.used++] = '\n';
 }
 
 void set_up_standard_output(int console_mode) {

@@ -49,8 +49,8 @@ void send_output_block();
 // Bytes that hold no line feed.
 void put_line_text_in_parts(const char* text, std::size_t length);
 inline void put_line_text(const char* text, std::size_t length) {
-  // Before each byte the block goes out if it has no room for two more.
-  if (output_block.used + length < output_block.size) {
+  // The block goes out only when full (send_block).
+  if (output_block.used + length <= output_block.size) {
     std::memcpy(output_block.bytes + output_block.used, text, length);
     output_block.used += length;
   } else {
@@ -59,12 +59,15 @@ inline void put_line_text(const char* text, std::size_t length) {
 }
 
 // A line end, as the bytes 13 10.
+void put_line_end_in_parts();
 inline void put_line_end() {
-  if (output_block.used + 2 > output_block.size)
-    send_output_block();
-  output_block.bytes[output_block.used] = '\r';
-  output_block.bytes[output_block.used + 1] = '\n';
-  output_block.used += 2;
+  if (output_block.used + 2 <= output_block.size) {
+    output_block.bytes[output_block.used] = '\r';
+    output_block.bytes[output_block.used + 1] = '\n';
+    output_block.used += 2;
+  } else {
+    put_line_end_in_parts();
+  }
 }
 
 // Writes out what is still buffered and never reports a failure: for the

@@ -1,5 +1,5 @@
 // screen/standard_output_test.cpp - what reaches descriptor 1, write by
-// write: line ends as 13 10, and blocks cut where they always were.
+// write: line ends as 13 10, and whole blocks but the last.
 #include "screen/standard_output.h"
 
 #include <gtest/gtest.h>
@@ -61,29 +61,24 @@ class standard_output_writes {
   int saved_ = -1;
 };
 
-// The blocks as a byte-at-a-time writer makes them: before each byte, the
-// block goes out when it has no room for two more.
+// The blocks as they should go out: the bytes, each line feed as 13 10,
+// cut into whole blocks of 8192 and what is left.
 std::vector<std::string> blocks_of(const std::vector<std::string>& texts) {
-  std::vector<std::string> out;
-  std::string block;
+  std::string all;
   for (const std::string& text : texts) {
     for (char c : text) {
-      if (block.size() + 2 > 8192) {
-        out.push_back(block);
-        block.clear();
-      }
       if (c == '\n')
-        block += '\r';
-      block += c;
+        all += '\r';
+      all += c;
     }
   }
-  if (!block.empty())
-    out.push_back(block);
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at < all.size(); at += 8192)
+    out.push_back(all.substr(at, 8192));
   return out;
 }
 
-TEST(StandardOutputTest,
-     WritesLineEndsAsCrLfInBlocksCutWhereAByteWriterCutsThem) {
+TEST(StandardOutputTest, WritesLineEndsAsCrLfInWholeBlocks) {
   set_up_standard_output(0);
   flush_standard_output();
   std::mt19937 random(8192);
