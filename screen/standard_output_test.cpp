@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "screen/stdout_capture.h"
+
 namespace {
 
 // Each write() to a sequenced-packet socket arrives as one message, so the
@@ -65,13 +67,8 @@ class standard_output_writes {
 // cut into whole blocks of 8192 and what is left.
 std::vector<std::string> blocks_of(const std::vector<std::string>& texts) {
   std::string all;
-  for (const std::string& text : texts) {
-    for (char c : text) {
-      if (c == '\n')
-        all += '\r';
-      all += c;
-    }
-  }
+  for (const std::string& text : texts)
+    all += as_file_bytes(text);
   std::vector<std::string> out;
   for (std::size_t at = 0; at < all.size(); at += 8192)
     out.push_back(all.substr(at, 8192));
@@ -167,16 +164,6 @@ __attribute__((format(printf, 1, 2))) std::string formatted(const char* format,
   return std::string(text, static_cast<std::size_t>(n));
 }
 
-std::string with_cr_lf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n')
-      out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 // print_standard_output gives what the C library's printf gives, for the
 // conversions it formats itself and for those it leaves to the library.
 TEST(StandardOutputTest, PrintsAsPrintfFormats) {
@@ -221,7 +208,7 @@ TEST(StandardOutputTest, PrintsAsPrintfFormats) {
     std::string got;
     for (const std::string& w : capture.writes())
       got += w;
-    EXPECT_EQ(with_cr_lf(c.expected()), got);
+    EXPECT_EQ(as_file_bytes(c.expected()), got);
   }
 }
 
