@@ -10,6 +10,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "listing/word_diff.h"
+#include "listing/word_diff_reference.h"
 
 namespace {
 
@@ -24,111 +25,23 @@ const char* const vocabulary[16] = {
 const char* const blanks[16] = {" ", " ", " ", " ", " ",  " ",  " ",    " ",
                                 " ", " ", " ", " ", "  ", "\t", "\r\n", "\x01"};
 
-struct plain_marks {
-  std::vector<unsigned char> deleted, inserted;
-};
-
-// The tie rule read literally over the table: keep equal words, else
-// delete where a shortest script still goes on, else insert.
-plain_marks mark_by_table(const std::vector<std::string>& a,
-                          const std::vector<std::string>& b,
-                          std::size_t* common_words) {
-  const std::size_t n = a.size(), m = b.size();
-  std::vector<std::uint16_t> common((n + 1) * (m + 1), 0);
-  auto at = [m](std::size_t i, std::size_t j) { return i * (m + 1) + j; };
-  for (std::size_t i = n; i-- > 0;) {
-    for (std::size_t j = m; j-- > 0;) {
-      common[at(i, j)] =
-          a[i] == b[j] ? common[at(i + 1, j + 1)] + 1
-                       : std::max(common[at(i + 1, j)], common[at(i, j + 1)]);
-    }
-  }
-  *common_words = common[at(0, 0)];
-  plain_marks marks{std::vector<unsigned char>(n, 0),
-                    std::vector<unsigned char>(m, 0)};
+// The reference keeps the words it keeps in step, each equal to its
+// partner: what its shared runs take for granted.
+void check_kept_in_step(const std::vector<std::string>& a,
+                        const std::vector<std::string>& b,
+                        const reference_marks& marks) {
   std::size_t i = 0, j = 0;
-  while (i < n || j < m) {
-    if (i < n && j < m && a[i] == b[j]) {
-      ++i, ++j;
-    } else if (i < n && common[at(i + 1, j)] == common[at(i, j)]) {
-      marks.deleted[i++] = 1;
-    } else {
-      marks.inserted[j++] = 1;
-    }
-  }
-  return marks;
-}
-
-// A run of words kept in both parts with no edit between them, and the
-// bytes of the change before it.
-struct shared_run {
-  std::size_t old_first, new_first, words, length;
-  std::size_t deleted_before, inserted_before;
-};
-
-std::vector<shared_run> shared_runs(const std::vector<std::string>& a,
-                                    const std::vector<std::string>& b,
-                                    const plain_marks& marks,
-                                    std::size_t* deleted_after,
-                                    std::size_t* inserted_after) {
-  std::vector<shared_run> runs;
-  std::size_t i = 0, j = 0, deleted = 0, inserted = 0;
-  while (i < a.size() || j < b.size()) {
-    if (i < a.size() && marks.deleted[i]) {
-      deleted += a[i++].size();
-    } else if (j < b.size() && marks.inserted[j]) {
-      inserted += b[j++].size();
-    } else {
-      REQUIRE(i < a.size() && j < b.size() && a[i] == b[j],
-              "kept words out of step");
-      shared_run run{i, j, 0, 0, deleted, inserted};
-      deleted = inserted = 0;
-      while (i < a.size() && j < b.size() && !marks.deleted[i] &&
-             !marks.inserted[j]) {
-        REQUIRE(a[i] == b[j], "kept words differ");
-        run.length += a[i].size();
-        ++run.words, ++i, ++j;
-      }
-      runs.push_back(run);
-    }
-  }
-  *deleted_after = deleted;
-  *inserted_after = inserted;
-  return runs;
-}
-
-// The phrase rule read literally: absorb the first shared run that it
-// allows, and start again from the start until none is left.
-void join_phrases_plainly(const std::vector<std::string>& a,
-                          const std::vector<std::string>& b,
-                          plain_marks* marks) {
   for (;;) {
-    std::size_t deleted_after, inserted_after;
-    const std::vector<shared_run> runs =
-        shared_runs(a, b, *marks, &deleted_after, &inserted_after);
-    std::size_t r = 0;
-    for (; r < runs.size(); ++r) {
-      const shared_run& run = runs[r];
-      const bool last = r + 1 == runs.size();
-      const std::size_t deleted_next =
-          last ? deleted_after : runs[r + 1].deleted_before;
-      const std::size_t inserted_next =
-          last ? inserted_after : runs[r + 1].inserted_before;
-      const bool at_an_edge = run.old_first == 0 || run.new_first == 0 ||
-                              run.old_first + run.words == a.size() ||
-                              run.new_first + run.words == b.size();
-      if (!at_an_edge &&
-          run.length <= std::max(run.deleted_before, run.inserted_before) &&
-          run.length <= std::max(deleted_next, inserted_next)) {
-        break;
-      }
-    }
-    if (r == runs.size())
+    while (i < a.size() && marks.deleted[i])
+      ++i;
+    while (j < b.size() && marks.inserted[j])
+      ++j;
+    if (i == a.size() || j == b.size()) {
+      REQUIRE(i == a.size() && j == b.size(), "kept words out of step");
       return;
-    for (std::size_t w = 0; w < runs[r].words; ++w) {
-      marks->deleted[runs[r].old_first + w] = 1;
-      marks->inserted[runs[r].new_first + w] = 1;
     }
+    REQUIRE(a[i] == b[j], "kept words differ");
+    ++i, ++j;
   }
 }
 
@@ -155,7 +68,7 @@ std::size_t shared_edits(const std::vector<std::string>& a,
   return shared_a + shared_b - 2 * (common_words - same);
 }
 
-void check_marks(const word_marks& got, const plain_marks& expected,
+void check_marks(const word_marks& got, const reference_marks& expected,
                  const char* rule) {
   const std::vector<unsigned char> deleted(got.old_deleted,
                                            got.old_deleted + got.old_words);
@@ -244,8 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
 
   const std::vector<std::string> a = words_of(old_text), b = words_of(new_text);
-  std::size_t common_words = 0;
-  const plain_marks script = mark_by_table(a, b, &common_words);
+  const reference_marks script = mark_by_table(a, b);
+  check_kept_in_step(a, b, script);
+  const std::size_t common_words = script.common;
   word_marks got;
   const int aligned = align_words(old_text.data(), old_text.size(),
                                   new_text.data(), new_text.size(), 0, &got);
@@ -282,8 +196,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   REQUIRE(kept == common_words, "the kept words are no longest common one");
   check_marks(got, script, "the shortest script's");
 
-  plain_marks joined_plainly = script;
+  reference_marks joined_plainly = script;
   join_phrases_plainly(a, b, &joined_plainly);
+  check_kept_in_step(a, b, joined_plainly);
   word_marks joined;
   REQUIRE(align_words(old_text.data(), old_text.size(), new_text.data(),
                       new_text.size(), 1, &joined),

@@ -313,15 +313,19 @@ TEST_F(ReportTest, HeadingsCarryNumbersOfEveryWidth) {
                     {10002, 10002, 10001, 10001}}));
 }
 
+// A table row: the documents, the runs found, the options, and the
+// listing expected.
+struct listing_case {
+  const char* name;
+  const char* f1;
+  const char* f2;
+  std::vector<match_run> runs;
+  run_options given;
+  const char* expected;
+};
+
 TEST_F(ReportTest, BlankLineMarksAParagraphInsideARange) {
-  static const struct {
-    const char* name;
-    const char* f1;
-    const char* f2;
-    std::vector<match_run> runs;
-    run_options given;
-    const char* expected;
-  } cases[] = {
+  static const listing_case cases[] = {
       {"paragraph inside the range",
        "Alpha one.  Beta two.  Gamma three.\n\nDelta four.  Epsilon five.\n",
        "Alpha one.  Beta two.  New text here.  More new text.  Epsilon "
@@ -934,14 +938,7 @@ std::string readable(const std::string& screen) {
 }
 
 TEST_F(ReportTest, ChangedEntriesMarkTheWordsThatChanged) {
-  static const struct {
-    const char* name;
-    const char* f1;
-    const char* f2;
-    std::vector<match_run> runs;
-    run_options given;
-    const char* expected;
-  } cases[] = {
+  static const listing_case cases[] = {
       {"one word replaced",
        "Alpha one.  It rose about 9 percent.\n",
        "Alpha one.  It rose about 11 percent.\n",
@@ -1003,14 +1000,7 @@ TEST_F(ReportTest, ChangedEntriesMarkTheWordsThatChanged) {
 }
 
 TEST_F(ReportTest, MovedSentencesAreMarkedWholeInBothPlaces) {
-  static const struct {
-    const char* name;
-    const char* f1;
-    const char* f2;
-    std::vector<match_run> runs;
-    run_options given;
-    const char* expected;
-  } cases[] = {
+  static const listing_case cases[] = {
       {"from a Deleted entry to an Inserted one",
        "Alpha one.  Beta two.  Gamma three.  Delta four.\n",
        "Alpha one.  Gamma three.  Beta two.  Delta four.\n",

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "listing/word_diff_reference.h"
+
 namespace {
 
 std::vector<std::string> words_of(const std::string& text) {
@@ -185,41 +187,6 @@ TEST(WordDiffTest, EqualHashesAreConfirmedByTheBytes) {
             align(second + " " + first, second + " " + first).old_part);
 }
 
-// The rule read literally, over the whole table of common word counts: keep
-// equal words, else delete where a shortest script still goes on, else
-// insert.
-struct reference_marks {
-  std::vector<unsigned char> deleted, inserted;
-  int common;  // the longest common subsequence's length
-};
-
-reference_marks mark_by_table(const std::vector<std::string>& a,
-                              const std::vector<std::string>& b) {
-  const std::size_t n = a.size(), m = b.size();
-  // common[i][j]: the longest common subsequence of a[i..] and b[j..].
-  std::vector<std::vector<int>> common(n + 1, std::vector<int>(m + 1, 0));
-  for (std::size_t i = n; i-- > 0;) {
-    for (std::size_t j = m; j-- > 0;) {
-      common[i][j] = a[i] == b[j]
-                         ? common[i + 1][j + 1] + 1
-                         : std::max(common[i + 1][j], common[i][j + 1]);
-    }
-  }
-  reference_marks marks{std::vector<unsigned char>(n, 0),
-                        std::vector<unsigned char>(m, 0), common[0][0]};
-  std::size_t i = 0, j = 0;
-  while (i < n || j < m) {
-    if (i < n && j < m && a[i] == b[j]) {
-      ++i, ++j;
-    } else if (i < n && common[i + 1][j] == common[i][j]) {
-      marks.deleted[i++] = 1;
-    } else {
-      marks.inserted[j++] = 1;
-    }
-  }
-  return marks;
-}
-
 // Joins `words` with runs of blanks of any kind, sometimes around them too.
 std::string join(const std::vector<std::string>& words, std::mt19937& random) {
   auto blanks = [&random](int least) {
@@ -261,7 +228,7 @@ void check_against_table(const std::vector<std::string>& a,
       kept_new.push_back(b[j]);
   }
   EXPECT_EQ(kept_old, kept_new);
-  EXPECT_EQ(std::size_t(expected.common), kept_old.size());
+  EXPECT_EQ(expected.common, kept_old.size());
   EXPECT_EQ(expected.deleted,
             std::vector<unsigned char>(marks.old_deleted,
                                        marks.old_deleted + marks.old_words));
@@ -375,74 +342,6 @@ TEST(WordDiffTest, ShortSharedRunsBetweenChangesJoinThem) {
   }
 }
 
-// The phrase rule read literally, on the marks of the shortest script:
-// find the shared runs, absorb the first that the rule allows, and start
-// again from the start until none is left to absorb.
-struct plain_run {
-  std::size_t old_first, new_first, words;
-  std::size_t length, deleted_before, inserted_before;
-};
-
-std::vector<plain_run> plain_runs(const std::vector<std::string>& a,
-                                  const std::vector<std::string>& b,
-                                  const reference_marks& marks,
-                                  std::size_t* deleted_after,
-                                  std::size_t* inserted_after) {
-  std::vector<plain_run> runs;
-  std::size_t i = 0, j = 0, deleted = 0, inserted = 0;
-  while (i < a.size() || j < b.size()) {
-    if (i < a.size() && marks.deleted[i]) {
-      deleted += a[i++].size();
-    } else if (j < b.size() && marks.inserted[j]) {
-      inserted += b[j++].size();
-    } else {
-      plain_run run{i, j, 0, 0, deleted, inserted};
-      deleted = inserted = 0;
-      while (i < a.size() && j < b.size() && !marks.deleted[i] &&
-             !marks.inserted[j]) {
-        run.length += a[i].size();
-        ++run.words, ++i, ++j;
-      }
-      runs.push_back(run);
-    }
-  }
-  *deleted_after = deleted;
-  *inserted_after = inserted;
-  return runs;
-}
-
-void join_phrases_plainly(const std::vector<std::string>& a,
-                          const std::vector<std::string>& b,
-                          reference_marks* marks) {
-  for (;;) {
-    std::size_t deleted_after, inserted_after;
-    const std::vector<plain_run> runs =
-        plain_runs(a, b, *marks, &deleted_after, &inserted_after);
-    std::size_t r = 0;
-    for (; r < runs.size(); ++r) {
-      const plain_run& run = runs[r];
-      const std::size_t deleted_next =
-          r + 1 < runs.size() ? runs[r + 1].deleted_before : deleted_after;
-      const std::size_t inserted_next =
-          r + 1 < runs.size() ? runs[r + 1].inserted_before : inserted_after;
-      const bool at_an_edge = run.old_first == 0 || run.new_first == 0 ||
-                              run.old_first + run.words == a.size() ||
-                              run.new_first + run.words == b.size();
-      if (!at_an_edge &&
-          run.length <= std::max(run.deleted_before, run.inserted_before) &&
-          run.length <= std::max(deleted_next, inserted_next)) {
-        break;
-      }
-    }
-    if (r == runs.size())
-      return;
-    for (std::size_t w = 0; w < runs[r].words; ++w) {
-      marks->deleted[runs[r].old_first + w] = 1;
-      marks->inserted[runs[r].new_first + w] = 1;
-    }
-  }
-}
-
 // On random parts, the phrase rule as the alignment applies it is the rule
 // read literally; and what it absorbs is always a shared run of the
 // shortest script with changes on both sides, at neither end of a part.
@@ -476,10 +375,10 @@ TEST(WordDiffTest, RandomPartsJoinPhrasesAsTheRuleReadLiterally) {
     ASSERT_EQ(expected.inserted, new_got);
 
     std::size_t deleted_after, inserted_after;
-    const std::vector<plain_run> runs =
-        plain_runs(a, b, script, &deleted_after, &inserted_after);
+    const std::vector<shared_run> runs =
+        shared_runs(a, b, script, &deleted_after, &inserted_after);
     for (std::size_t r = 0; r < runs.size(); ++r) {
-      const plain_run& run = runs[r];
+      const shared_run& run = runs[r];
       if (!old_got[run.old_first])
         continue;
       ++absorbed_parts;
