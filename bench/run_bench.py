@@ -253,6 +253,37 @@ def time_rounds(rounds, run_kesta, diff, run_other, listing, err, diff_out,
     return ktimes, dtimes, ratios, oratios, koratios
 
 
+def listing_and_rounds(args, name, saved_as, run_kesta, diff, other, work,
+                       failures, fresh_outputs=False):
+    """kesta once, uncounted, its listing saved with --save-listings as
+    saved_as; unless --rounds 0, diff and the other build once each to warm
+    the page cache, then the timed rounds. Returns time_rounds' figures, or
+    None with --rounds 0."""
+    listing = os.path.join(work, "kesta.listing")
+    err = os.path.join(work, "kesta.err")
+    diff_out = os.path.join(work, "diff.out")
+    diff_err = os.path.join(work, "diff.err")
+    status = spawn(run_kesta, listing, err)[1]
+    if status != 0:
+        failures.append("%s: kesta exit code %d" % (name, status))
+    if args.save_listings:
+        os.makedirs(args.save_listings, exist_ok=True)
+        with open(os.path.join(args.save_listings, saved_as + ".txt"),
+                  "wb") as f:
+            f.write(masked_listing(listing))
+    if args.rounds == 0:
+        print("%-16s listing written" % name, flush=True)
+        return None
+    spawn(diff, diff_out, diff_err)
+    run_other = None
+    if other:
+        # The same options and documents as kesta's run.
+        run_other = [other] + run_kesta[1:]
+        spawn(run_other, listing + ".other", err)
+    return time_rounds(args.rounds, run_kesta, diff, run_other, listing, err,
+                       diff_out, diff_err, fresh_outputs)
+
+
 def empty_line(args, kesta, other, work, failures):
     """Two empty documents against diff on two empty files: what a run
     costs before it reads anything. Its own target, outside the median.
@@ -266,27 +297,11 @@ def empty_line(args, kesta, other, work, failures):
         documents.write(path, "")
     run_kesta = [kesta] + args.kesta_args.split() + [f1, f2]
     diff = ["/usr/bin/diff", f1, f2]
-    listing = os.path.join(work, "kesta.listing")
-    err = os.path.join(work, "kesta.err")
-    diff_out = os.path.join(work, "diff.out")
-    diff_err = os.path.join(work, "diff.err")
-    status = spawn(run_kesta, listing, err)[1]
-    if status != 0:
-        failures.append("empty: kesta exit code %d" % status)
-    if args.save_listings:
-        os.makedirs(args.save_listings, exist_ok=True)
-        with open(os.path.join(args.save_listings, "empty.txt"), "wb") as f:
-            f.write(masked_listing(listing))
-    if args.rounds == 0:
-        print("%-16s listing written" % "empty", flush=True)
+    figures = listing_and_rounds(args, "empty", "empty", run_kesta, diff,
+                                 other, work, failures, fresh_outputs=True)
+    if figures is None:
         return
-    spawn(diff, diff_out, diff_err)
-    run_other = [other] + args.kesta_args.split() + [f1, f2] if other else None
-    if other:
-        spawn(run_other, listing + ".other", err)
-    ktimes, dtimes, ratios, oratios, koratios = time_rounds(
-        args.rounds, run_kesta, diff, run_other, listing, err, diff_out,
-        diff_err, fresh_outputs=True)
+    ktimes, dtimes, ratios, oratios, koratios = figures
     ratio = statistics.median(ratios)
     instructions = ""
     if not args.no_callgrind:
@@ -356,29 +371,12 @@ def main():
         diff = ["/usr/bin/diff"] + (["--minimal"] if mode == "minimal"
                                     else []) + [s1, s2]
         run_kesta = [kesta] + args.kesta_args.split() + [f1, f2]
-        listing = os.path.join(work, "kesta.listing")
-        err = os.path.join(work, "kesta.err")
-        diff_out = os.path.join(work, "diff.out")
-        diff_err = os.path.join(work, "diff.err")
-        # Once each to warm the page cache, uncounted.
-        status = spawn(run_kesta, listing, err)[1]
-        if status != 0:
-            failures.append("%s: kesta exit code %d" % (name, status))
-        if args.save_listings:
-            os.makedirs(args.save_listings, exist_ok=True)
-            safe = name.replace("/", "_").replace("%", "")
-            with open(os.path.join(args.save_listings, safe + ".txt"), "wb") as f:
-                f.write(masked_listing(listing))
-        if args.rounds == 0:
-            print("%-16s listing written" % name, flush=True)
+        figures = listing_and_rounds(
+            args, name, name.replace("/", "_").replace("%", ""), run_kesta,
+            diff, other, work, failures)
+        if figures is None:
             continue
-        spawn(diff, diff_out, diff_err)
-        run_other = [other] + args.kesta_args.split() + [f1, f2] if other else None
-        if other:
-            spawn(run_other, listing + ".other", err)
-        ktimes, dtimes, ratios, oratios, koratios = time_rounds(
-            args.rounds, run_kesta, diff, run_other, listing, err, diff_out,
-            diff_err)
+        ktimes, dtimes, ratios, oratios, koratios = figures
         rss = peak_memory_kb(kesta, f1, f2, work)
 
         searched = "-"
