@@ -83,8 +83,14 @@ struct gathered {
   static void text(const char* text, std::size_t length) {
     send(text, length);
   }
+  static void words(const char* text, std::size_t length, std::size_t) {
+    send(text, length);
+  }
   static void line_end() {
     send("\n", 1);
+  }
+  static void line_break() {
+    send("\n   ", 4);
   }
   static void done() {
     send_pending();
@@ -98,8 +104,15 @@ struct into_block {
   static void text(const char* text, std::size_t length) {
     put_line_text(text, length);
   }
+  static void words(const char* text, std::size_t length,
+                    std::size_t readable) {
+    put_line_text_within(text, length, readable);
+  }
   static void line_end() {
     put_line_end();
+  }
+  static void line_break() {
+    put_line_break();
   }
   static void done() {}
 };
@@ -109,38 +122,39 @@ struct into_block {
 constexpr int bitmap_words = (sentence_buffer_size + 63) / 64;
 
 #if defined(__SSE2__)
-// What a sentence's 16-byte pieces show, piece by piece: the separators,
-// 1 to 32 (at most 32 unsigned and not 0, is_separator sixteen at once), as
-// bits, and whether any of them is not a space, gathered in a vector until
-// the sentence's end.
+// What a sentence's 16-byte pieces show, piece by piece: its word bytes, as
+// bits, and the lowest byte seen so far, so that whether any separator is
+// not a space (a byte below 32: the pieces hold no 0) is asked once, at the
+// sentence's end.
 class separator_scan {
  public:
-  unsigned separators16(const unsigned char* at) {
-    const __m128i space = _mm_set1_epi8(' ');
+  unsigned word_bytes16(const unsigned char* at) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(v, space), space);
-    const __m128i separators =
-        _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), low);
-    others_ = _mm_or_si128(others_,
-                           _mm_xor_si128(separators, _mm_cmpeq_epi8(v, space)));
-    return static_cast<unsigned>(_mm_movemask_epi8(separators));
+    lowest_ = _mm_min_epu8(lowest_, v);
+    // Adding 95 with saturation takes the word bytes, 33 to 255, to 128 or
+    // more and the separators, 0 to 32, to 127 or less: one instruction
+    // for what took three compares.
+    const __m128i lifted = _mm_adds_epu8(v, _mm_set1_epi8(95));
+    return static_cast<unsigned>(_mm_movemask_epi8(lifted));
   }
   bool only_spaces() const {
-    return _mm_movemask_epi8(others_) == 0;
+    const __m128i below_space =
+        _mm_cmpeq_epi8(_mm_min_epu8(lowest_, _mm_set1_epi8(31)), lowest_);
+    return _mm_movemask_epi8(below_space) == 0;
   }
 
  private:
-  __m128i others_ = _mm_setzero_si128();
+  __m128i lowest_ = _mm_set1_epi8(-1);
 };
 #else
 class separator_scan {
  public:
-  unsigned separators16(const unsigned char* at) {
+  unsigned word_bytes16(const unsigned char* at) {
     unsigned bits = 0;
     for (int b = 0; b < 16; ++b) {
-      const unsigned separator = static_cast<unsigned>(is_separator(at[b]));
-      bits |= separator << b;
-      others_ |= separator & (at[b] != ' ');
+      const unsigned word = static_cast<unsigned>(is_word_byte(at[b]));
+      bits |= word << b;
+      others_ |= (word ^ 1u) & (at[b] != ' ');
     }
     return bits;
   }
@@ -171,40 +185,44 @@ inline __attribute__((always_inline)) void map_separators(
   separator_scan scan;
   std::uint64_t carry = 1;     // a separator before the first byte is no join
   std::uint64_t adjacent = 0;  // separators right after a separator
-  auto add_block = [&](std::size_t block, std::uint64_t separators,
+  // `words`: the block's word bytes; `in_text`: its bytes before the end.
+  auto add_block = [&](std::size_t block, std::uint64_t words,
                        std::uint64_t in_text) {
-    adjacent |= separators & (separators << 1 | carry) & in_text;
+    const std::uint64_t separators = ~words & in_text;
+    adjacent |= separators & (separators << 1 | carry);
     carry = separators >> 63;
-    map->bits[block] = separators | ~in_text;
+    map->bits[block] = ~(words & in_text);
   };
   std::size_t i = 0;
   for (; i + 64 <= n; i += 64) {
-    const std::uint64_t separators =
-        std::uint64_t{scan.separators16(text + i)} |
-        std::uint64_t{scan.separators16(text + i + 16)} << 16 |
-        std::uint64_t{scan.separators16(text + i + 32)} << 32 |
-        std::uint64_t{scan.separators16(text + i + 48)} << 48;
-    add_block(i / 64, separators, ~std::uint64_t{0});
+    const std::uint64_t words =
+        std::uint64_t{scan.word_bytes16(text + i)} |
+        std::uint64_t{scan.word_bytes16(text + i + 16)} << 16 |
+        std::uint64_t{scan.word_bytes16(text + i + 32)} << 32 |
+        std::uint64_t{scan.word_bytes16(text + i + 48)} << 48;
+    add_block(i / 64, words, ~std::uint64_t{0});
   }
-  std::uint64_t separators = 0;  // of the last, partial block
+  std::uint64_t words = 0;  // of the last, partial block
   for (; i + 16 <= n; i += 16) {
-    separators |= std::uint64_t{scan.separators16(text + i)} << (i % 64);
+    words |= std::uint64_t{scan.word_bytes16(text + i)} << (i % 64);
   }
   const int rest = static_cast<int>(n - i);
   if (rest > 0) {
     if (n >= 16) {
       // The last 16 bytes of the sentence, overlapping those before them,
       // so that no byte past its 0 is read.
-      const unsigned bits = scan.separators16(text + n - 16);
-      separators |= std::uint64_t{bits >> (16 - rest)} << (i % 64);
+      const unsigned bits = scan.word_bytes16(text + n - 16);
+      words |= std::uint64_t{bits >> (16 - rest)} << (i % 64);
     } else {
-      // A zero-filled copy: a 0 is neither a separator nor a space.
-      unsigned char tail[16] = {};
+      // A copy filled out with spaces, which are neither word bytes nor
+      // other separators.
+      unsigned char tail[16];
+      std::memset(tail, ' ', sizeof tail);
       std::memcpy(tail, text, n);
-      separators |= scan.separators16(tail);
+      words |= scan.word_bytes16(tail);
     }
   }
-  add_block(n / 64, separators, ~(~std::uint64_t{0} << (n % 64)));
+  add_block(n / 64, words, ~(~std::uint64_t{0} << (n % 64)));
   map->single_spaced = adjacent == 0 && scan.only_spaces();
 }
 
@@ -218,44 +236,68 @@ inline std::size_t first_separator_from(const separator_map& map,
   return block * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
 }
 
-// The last separator after `floor` (a separator itself) and at or before
-// byte `reach`, looked for in reach's block and the one before it, or floor
-// where they hold none. A line reaches at most 76 bytes past floor, which
-// may so lie two blocks back; a separator there is missed only behind the
-// 64 bytes of a word, and then floor comes back, as a separator that is
-// not the last: the caller takes the words after it one by one, which
+// Whether byte p is a separator.
+inline bool separator_at(const separator_map& map, std::size_t p) {
+  return (map.bits[p / 64] >> (p % 64) & 1) != 0;
+}
+
+// The last separator after byte p (a word's first byte) and at or before
+// byte `limit`, looked for in limit's block and the one before it; false
+// when they hold none after p. A line reaches at most 78 bytes, so that p
+// may lie two blocks back; a separator there is missed only behind the 64
+// bytes of a word, and then the caller takes the words one by one, which
 // gives the same lines.
-inline std::size_t last_separator_upto(const separator_map& map,
-                                       std::size_t reach, std::size_t floor) {
-  std::size_t block = reach / 64;
+inline bool last_separator_within(const separator_map& map, std::size_t p,
+                                  std::size_t limit, std::size_t* last) {
+  std::size_t block = limit / 64;
   std::uint64_t bits =
-      map.bits[block] & (~std::uint64_t{0} >> (63 - reach % 64));
+      map.bits[block] & (~std::uint64_t{0} >> (63 - limit % 64));
   if (bits == 0 && block > 0)
     bits = map.bits[--block];
   if (bits == 0)
-    return floor;
-  const std::size_t last =
-      block * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(bits));
-  return last > floor ? last : floor;
+    return false;
+  *last = block * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(bits));
+  return *last > p;
 }
 
 // The common case: words one space apart stand in the sentence as they go
 // out, so each line is the one stretch from its first word to the last
-// word that ends by the last column, the last separator within reach.
-// Returns the column.
+// word that ends by the last column, the last separator within reach, and
+// the word after it starts the next line. `length` is the sentence's, and
+// `stop` where its last word ends. Returns the column.
 template <typename form_type, typename sink>
 inline __attribute__((always_inline)) int lay_out_single_spaced(
-    const char* sentence, std::size_t stop, const separator_map& map, int col,
-    const form_type& form) {
+    const char* sentence, std::size_t stop, std::size_t length,
+    const separator_map& map, int col, const form_type& form) {
   const int width = form.width;
   std::size_t p = 0;  // the next word's first byte
+  // 1 when a line end was just sent for the word at p: it goes on the new
+  // line whatever its length.
+  bool broken = false;
   while (p < stop) {
-    const std::size_t end = first_separator_from(map, p);
-    const int n = static_cast<int>(end - p);
-    if (col + n + 1 > width) {
-      sink::line_end();
-      sink::text("   ", 3);
-      col = indentation;
+    // A word fits when a space and it end by the last column: its end lies
+    // at most `room` bytes past p. At a line's start the space is counted
+    // but not sent, so the words after the first reach one byte further.
+    const int room = width - col - 1;
+    std::size_t end = 0;  // the end of the line's last word
+    std::size_t limit = p + static_cast<std::size_t>(room > 0 ? room : 0);
+    if (limit > stop)
+      limit = stop;
+    const bool whole_line =
+        room > 0 && last_separator_within(map, p, limit, &end);
+    if (!whole_line) {
+      // One word alone: one that doesn't fit goes on the next line, a word
+      // too long for any line too (after a line of the indentation alone,
+      // where it would start one); or a word of 64 bytes or more hid the
+      // separators before the line's end.
+      end = first_separator_from(map, p);
+      if (!broken && col + static_cast<int>(end - p) + 1 > width) {
+        sink::line_break();
+        col = indentation;
+      }
+    } else if (col == indentation && limit < stop &&
+               separator_at(map, limit + 1)) {
+      end = limit + 1;
     }
     std::size_t from = p;
     if (col != indentation) {
@@ -266,17 +308,15 @@ inline __attribute__((always_inline)) int lay_out_single_spaced(
         sink::text(" ", 1);
       }
     }
-    col += n;
-    // The words after it that end by the last column join it; the next
-    // one then starts a line.
-    std::size_t to = end;
-    if (col < width) {
-      const std::size_t reach = end + static_cast<std::size_t>(width - col);
-      to = reach >= stop ? stop : last_separator_upto(map, reach, end);
+    sink::words(sentence + from, end - from, length + 1 - from);
+    col += static_cast<int>(end - p);
+    p = end + 1;
+    // The word after a whole line's last doesn't fit on it.
+    broken = whole_line && p < stop;
+    if (broken) {
+      sink::line_break();
+      col = indentation;
     }
-    sink::text(sentence + from, to - from);
-    col += static_cast<int>(to - end);
-    p = to + 1;
   }
   return col;
 }
@@ -347,8 +387,7 @@ inline __attribute__((always_inline)) int lay_out_words(
     // A word that would reach past the last column starts a new line.
     if (col + word_length + 1 > width) {
       send_run();
-      sink::line_end();
-      sink::text("   ", 3);
+      sink::line_break();
       col = indentation;
     }
     if (col != indentation) {
@@ -433,8 +472,8 @@ inline __attribute__((always_inline)) void lay_out_unmarked(
   if (map.single_spaced) {
     const std::size_t stop =
         length > 0 && text[length - 1] == ' ' ? length - 1 : length;
-    col =
-        lay_out_single_spaced<form_type, sink>(sentence, stop, map, col, form);
+    col = lay_out_single_spaced<form_type, sink>(sentence, stop, length, map,
+                                                 col, form);
   } else {
     col = lay_out_words<sink>(sentence, length, map, col, form.width);
   }

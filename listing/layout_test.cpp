@@ -409,6 +409,30 @@ TEST(LayoutTest, SingleSpacedSentencesSendWhatTheRulesSend) {
   }
 }
 
+TEST(LayoutTest, EachByteValueIsAWordByteOrASeparatorWhereverItStands) {
+  // Bytes 1 to 32 separate words and 33 to 255 belong to them: a byte of
+  // each value put into single-spaced text at its start, its middle and its
+  // end, in a sentence short enough to be scanned from a copy, in one read
+  // in 16-byte pieces and in one long enough for whole 64-byte blocks.
+  std::string single_spaced;
+  for (int w = 0; single_spaced.size() < 200; ++w) {
+    single_spaced += std::string(3 + w % 5, static_cast<char>('a' + w % 26));
+    single_spaced += ' ';
+  }
+  std::mt19937 random(255);
+  for (std::size_t size : {9, 40, 150}) {
+    for (std::size_t at : {std::size_t{0}, size / 2, size - 1}) {
+      for (int b = 1; b < 256; ++b) {
+        std::string text = single_spaced.substr(0, size);
+        text[at] = static_cast<char>(b);
+        SCOPED_TRACE(testing::Message()
+                     << "size " << size << ", byte " << b << " at " << at);
+        expect_laid_out_by_the_rules({text, "Next."}, 0, random);
+      }
+    }
+  }
+}
+
 // --- On a narrow terminal -----------------------------------------------
 
 // Lays out `sentences` (null ends the line) in console mode on a terminal
