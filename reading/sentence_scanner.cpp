@@ -118,7 +118,10 @@ inline piece look_at(const unsigned char* at) {
   const __m128i space = _mm_set1_epi8(' ');
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   const __m128i feeds = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
-  const __m128i joins = _mm_or_si128(_mm_cmpeq_epi8(v, space), feeds);
+  // Line feeds stored as spaces: the joins are the spaces stored.
+  const __m128i stored =
+      _mm_xor_si128(v, _mm_and_si128(feeds, _mm_set1_epi8('\n' ^ ' ')));
+  const __m128i joins = _mm_cmpeq_epi8(stored, space);
   // Bytes 0 to 33, the blanks and '!' (33), in one test: the unsigned
   // maximum with 33 leaves them at 33.
   const __m128i bang = _mm_set1_epi8('!');
@@ -129,8 +132,7 @@ inline piece look_at(const unsigned char* at) {
       _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x11)), _mm_set1_epi8(0x3F));
   const __m128i odd =
       _mm_or_si128(_mm_xor_si128(blanks_or_bang, joins), period_or_question);
-  return {_mm_xor_si128(v, _mm_and_si128(feeds, _mm_set1_epi8('\n' ^ ' '))),
-          static_cast<unsigned>(_mm_movemask_epi8(joins)),
+  return {stored, static_cast<unsigned>(_mm_movemask_epi8(joins)),
           static_cast<unsigned>(_mm_movemask_epi8(odd))};
 }
 
