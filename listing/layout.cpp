@@ -80,41 +80,87 @@ inline __attribute__((always_inline)) void send(const char* text,
 // into the layout: on the console gathered for the pager, which takes a
 // mark or a line feed as any other byte;
 struct gathered {
-  static void text(const char* text, std::size_t length) {
+  void text(const char* text, std::size_t length) {
     send(text, length);
   }
-  static void words(const char* text, std::size_t length, std::size_t) {
+  void words(const char* text, std::size_t length, std::size_t) {
     send(text, length);
   }
-  static void line_end() {
+  void line_end() {
     send("\n", 1);
   }
-  static void line_break() {
+  void line_break() {
     send("\n   ", 4);
   }
-  static void done() {
+  void done() {
     send_pending();
   }
 };
 
 // elsewhere straight into standard output's block, line ends as they leave,
 // so that the text is copied once and never searched for them (the words
-// and the spaces between them hold none).
-struct into_block {
-  static void text(const char* text, std::size_t length) {
-    put_line_text(text, length);
+// and the spaces between them hold none). Where the next byte goes is held
+// here while a sentence is laid out, and the block told at its end: kept
+// in the block, it was read and written again at every piece.
+class into_block {
+ public:
+  into_block() : at_(output_block.bytes + output_block.used) {}
+
+  void text(const char* text, std::size_t length) {
+    if (length <= room()) {
+      std::memcpy(at_, text, length);
+      at_ += length;
+    } else {
+      done();
+      put_line_text_in_parts(text, length);
+      at_ = output_block.bytes + output_block.used;
+    }
   }
-  static void words(const char* text, std::size_t length,
-                    std::size_t readable) {
-    put_line_text_within(text, length, readable);
+  // Words of which `readable` bytes (at least `length`) may be read: a
+  // line of them is copied as a fixed number of bytes, without a call,
+  // where that many may be read and the block has room for them; the bytes
+  // past `length` are overwritten next or never sent.
+  void words(const char* text, std::size_t length, std::size_t readable) {
+    constexpr std::size_t line_bytes = 80;
+    if (length <= line_bytes && readable >= line_bytes &&
+        room() >= line_bytes) {
+      std::memcpy(at_, text, line_bytes);
+      at_ += length;
+    } else {
+      this->text(text, length);
+    }
   }
-  static void line_end() {
-    put_line_end();
+  void line_end() {
+    if (room() >= 2) {
+      std::memcpy(at_, "\r\n", 2);
+      at_ += 2;
+    } else {
+      done();
+      put_line_end_in_parts();
+      at_ = output_block.bytes + output_block.used;
+    }
   }
-  static void line_break() {
-    put_line_break();
+  // A line end and the indentation of the next line.
+  void line_break() {
+    if (room() >= 5) {
+      std::memcpy(at_, "\r\n   ", 5);
+      at_ += 5;
+    } else {
+      line_end();
+      text("   ", 3);
+    }
   }
-  static void done() {}
+  void done() {
+    output_block.used = static_cast<std::size_t>(at_ - output_block.bytes);
+  }
+
+ private:
+  std::size_t room() const {
+    return static_cast<std::size_t>(output_block.bytes + output_block.size -
+                                    at_);
+  }
+
+  char* at_;
 };
 
 // One bit per byte of a sentence, set where a separator stands, so that
@@ -236,14 +282,9 @@ inline std::size_t first_separator_from(const separator_map& map,
   return block * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
 }
 
-// Whether byte p is a separator.
-inline bool separator_at(const separator_map& map, std::size_t p) {
-  return (map.bits[p / 64] >> (p % 64) & 1) != 0;
-}
-
 // The last separator after byte p (a word's first byte) and at or before
 // byte `limit`, looked for in limit's block and the one before it; false
-// when they hold none after p. A line reaches at most 78 bytes, so that p
+// when they hold none after p. A line reaches at most 76 bytes, so that p
 // may lie two blocks back; a separator there is missed only behind the 64
 // bytes of a word, and then the caller takes the words one by one, which
 // gives the same lines.
@@ -267,24 +308,33 @@ inline bool last_separator_within(const separator_map& map, std::size_t p,
 // `stop` where its last word ends. Returns the column.
 template <typename form_type, typename sink>
 inline __attribute__((always_inline)) int lay_out_single_spaced(
-    const char* sentence, std::size_t stop, std::size_t length,
-    const separator_map& map, int col, const form_type& form) {
+    const char* sentence, std::size_t stop, std::size_t readable,
+    const separator_map& map, int col, const form_type& form, sink& out) {
   const int width = form.width;
+  // The bytes that a line's words may take from its start: the first word
+  // must end one byte short of that, as a space before it is counted but
+  // not sent.
+  const std::size_t line_bytes =
+      static_cast<std::size_t>(width > indentation ? width - indentation : 0);
   std::size_t p = 0;  // the next word's first byte
   // 1 when a line end was just sent for the word at p: it goes on the new
   // line whatever its length.
   bool broken = false;
   while (p < stop) {
-    // A word fits when a space and it end by the last column: its end lies
-    // at most `room` bytes past p. At a line's start the space is counted
-    // but not sent, so the words after the first reach one byte further.
-    const int room = width - col - 1;
     std::size_t end = 0;  // the end of the line's last word
-    std::size_t limit = p + static_cast<std::size_t>(room > 0 ? room : 0);
-    if (limit > stop)
-      limit = stop;
-    const bool whole_line =
-        room > 0 && last_separator_within(map, p, limit, &end);
+    bool whole_line;
+    if (col == indentation) {
+      const std::size_t limit = p + line_bytes < stop ? p + line_bytes : stop;
+      whole_line = last_separator_within(map, p, limit, &end) &&
+                   (end < p + line_bytes || first_separator_from(map, p) < end);
+    } else {
+      // Words after a space: each fits when it ends within `room`.
+      const int room = width - col - 1;
+      std::size_t limit = p + static_cast<std::size_t>(room > 0 ? room : 0);
+      if (limit > stop)
+        limit = stop;
+      whole_line = room > 0 && last_separator_within(map, p, limit, &end);
+    }
     if (!whole_line) {
       // One word alone: one that doesn't fit goes on the next line, a word
       // too long for any line too (after a line of the indentation alone,
@@ -292,12 +342,9 @@ inline __attribute__((always_inline)) int lay_out_single_spaced(
       // separators before the line's end.
       end = first_separator_from(map, p);
       if (!broken && col + static_cast<int>(end - p) + 1 > width) {
-        sink::line_break();
+        out.line_break();
         col = indentation;
       }
-    } else if (col == indentation && limit < stop &&
-               separator_at(map, limit + 1)) {
-      end = limit + 1;
     }
     std::size_t from = p;
     if (col != indentation) {
@@ -305,16 +352,16 @@ inline __attribute__((always_inline)) int lay_out_single_spaced(
       if (p > 0) {
         --from;  // the space before it, as it stands
       } else {
-        sink::text(" ", 1);
+        out.text(" ", 1);
       }
     }
-    sink::words(sentence + from, end - from, length + 1 - from);
+    out.words(sentence + from, end - from, readable - from);
     col += static_cast<int>(end - p);
     p = end + 1;
     // The word after a whole line's last doesn't fit on it.
     broken = whole_line && p < stop;
     if (broken) {
-      sink::line_break();
+      out.line_break();
       col = indentation;
     }
   }
@@ -373,12 +420,12 @@ class word_edges {
 template <typename sink>
 inline __attribute__((always_inline)) int lay_out_words(
     const char* sentence, std::size_t length, const separator_map& map, int col,
-    int width) {
+    int width, sink& out) {
   const auto* text = reinterpret_cast<const unsigned char*>(sentence);
   word_edges words(map, length);
   std::size_t run_begin = 0, run_end = 0;
   auto send_run = [&]() {
-    sink::text(sentence + run_begin, run_end - run_begin);
+    out.text(sentence + run_begin, run_end - run_begin);
     run_begin = run_end = 0;
   };
   std::size_t word = 0, p = 0;
@@ -387,7 +434,7 @@ inline __attribute__((always_inline)) int lay_out_words(
     // A word that would reach past the last column starts a new line.
     if (col + word_length + 1 > width) {
       send_run();
-      sink::line_break();
+      out.line_break();
       col = indentation;
     }
     if (col != indentation) {
@@ -396,7 +443,7 @@ inline __attribute__((always_inline)) int lay_out_words(
         run_end = p;  // the space and the word, as they stand
       } else {
         send_run();
-        sink::text(" ", 1);
+        out.text(" ", 1);
         run_begin = word;
         run_end = p;
       }
@@ -411,12 +458,17 @@ inline __attribute__((always_inline)) int lay_out_words(
   return col;
 }
 
-template <typename sink = gathered>
-void end_stretch() {
+template <typename sink>
+void end_stretch(sink& out) {
   if (open_mark == 0)
     return;
-  sink::text(&mark_end, 1);
+  out.text(&mark_end, 1);
   open_mark = 0;
+}
+
+void end_stretch() {
+  gathered out;
+  end_stretch(out);
 }
 
 // The start and the end of a sentence, inlined into the unmarked layout,
@@ -426,16 +478,16 @@ void end_stretch() {
 // The start: the indentation, or the space that separates the sentence from
 // the one before it on the line.
 template <typename form_type, typename sink>
-inline __attribute__((always_inline)) void start_sentence(
-    const form_type& form) {
+inline __attribute__((always_inline)) void start_sentence(const form_type& form,
+                                                          sink& out) {
   if (form.one_per_line) {
-    sink::text("  >", 3);
+    out.text("  >", 3);
     column = indentation;
   } else if (column == 0) {
-    sink::text("   ", 3);
+    out.text("   ", 3);
     column = indentation;
   } else if (column < form.width) {
-    sink::text(" ", 1);
+    out.text(" ", 1);
     ++column;
   }
 }
@@ -444,26 +496,30 @@ inline __attribute__((always_inline)) void start_sentence(
 // sentence; so does an empty one. A marked stretch ends with its line.
 template <typename form_type, typename sink>
 inline __attribute__((always_inline)) void end_sentence(
-    const unsigned char* text, std::size_t length, const form_type& form) {
+    const unsigned char* text, std::size_t length, const form_type& form,
+    sink& out) {
   const unsigned char last = length > 0 ? text[length - 1] : '.';
   if (form.one_per_line || !(last == '.' || last == '?' || last == '!')) {
-    end_stretch<sink>();
-    sink::line_end();
+    end_stretch(out);
+    out.line_end();
     column = 0;
   }
-  sink::done();
+  out.done();
 }
 
 // Lays out an unmarked sentence in `form`.
 template <typename form_type, typename sink>
 inline __attribute__((always_inline)) void lay_out_unmarked(
-    const char* sentence, const form_type& form) {
+    const char* sentence, std::size_t readable, const form_type& form) {
   assert(open_mark == 0);
-  start_sentence<form_type, sink>(form);
+  sink out;
+  start_sentence(form, out);
 
   const auto* text = reinterpret_cast<const unsigned char*>(sentence);
   const std::size_t length = std::strlen(sentence);
   assert(length < sentence_buffer_size);
+  if (readable <= length)
+    readable = length + 1;
   separator_map map;
   map_separators(text, length, &map);
   // The column in a local while the words go out: the copies into the
@@ -472,20 +528,20 @@ inline __attribute__((always_inline)) void lay_out_unmarked(
   if (map.single_spaced) {
     const std::size_t stop =
         length > 0 && text[length - 1] == ' ' ? length - 1 : length;
-    col = lay_out_single_spaced<form_type, sink>(sentence, stop, length, map,
-                                                 col, form);
+    col = lay_out_single_spaced(sentence, stop, readable, map, col, form, out);
   } else {
-    col = lay_out_words<sink>(sentence, length, map, col, form.width);
+    col = lay_out_words(sentence, length, map, col, form.width, out);
   }
   column = static_cast<column_number>(col);
-  end_sentence<form_type, sink>(text, length, form);
+  end_sentence(text, length, form, out);
 }
 
 // Any form but the wide one; out of line, so that the wide layout stays as
 // it is compiled.
 template <typename sink>
-__attribute__((noinline)) void lay_out_unmarked_as_asked(const char* sentence) {
-  lay_out_unmarked<layout_form, sink>(sentence, asked_form());
+__attribute__((noinline)) void lay_out_unmarked_as_asked(const char* sentence,
+                                                         std::size_t readable) {
+  lay_out_unmarked<layout_form, sink>(sentence, readable, asked_form());
 }
 
 }  // namespace
@@ -498,7 +554,7 @@ void start_layout() {
   open_mark = 0;
 }
 
-void layout_sentence(const char* sentence) {
+void layout_sentence(const char* sentence, std::size_t readable) {
   // A marked stretch left open by the sentence before ends with its line;
   // an unmarked sentence never follows a marked one on a line, so that the
   // rest is the same whether marks are shown or not, and costs the same.
@@ -519,11 +575,11 @@ void layout_sentence(const char* sentence) {
   // One test for both: the terminal's width may be narrow, and -o changes
   // the start and the end of every sentence.
   if (console_mode) {
-    lay_out_unmarked_as_asked<gathered>(sentence);
+    lay_out_unmarked_as_asked<gathered>(sentence, readable);
   } else if (options.one_per_line) {
-    lay_out_unmarked_as_asked<into_block>(sentence);
+    lay_out_unmarked_as_asked<into_block>(sentence, readable);
   } else {
-    lay_out_unmarked<wide_form, into_block>(sentence, wide_form());
+    lay_out_unmarked<wide_form, into_block>(sentence, readable, wide_form());
   }
 }
 
@@ -548,7 +604,8 @@ int layout_marked_sentence(const char* sentence, const unsigned char* marked,
   if (more && !marked[0])
     end_stretch();
   const layout_form form = asked_form();
-  start_sentence<layout_form, gathered>(form);
+  gathered out;
+  start_sentence(form, out);
   const int width = form.width;
   // The sentence's bytes from run_begin to run_end go out when something
   // else must go between them and the next word.
@@ -598,6 +655,6 @@ int layout_marked_sentence(const char* sentence, const unsigned char* marked,
   }
   send_run();
   column = static_cast<column_number>(col);
-  end_sentence<layout_form, gathered>(text, length, form);
+  end_sentence(text, length, form, out);
   return w;
 }

@@ -58,23 +58,6 @@ inline void put_line_text(const char* text, std::size_t length) {
   }
 }
 
-// As put_line_text, for text of which `readable` bytes from `text` on may
-// be read (at least `length`): a line of the listing is copied as a fixed
-// number of bytes, without a call, where that many may be read and the
-// block has room for them; the bytes past `length` are overwritten next or
-// never sent.
-inline void put_line_text_within(const char* text, std::size_t length,
-                                 std::size_t readable) {
-  constexpr std::size_t line_bytes = 80;
-  if (length <= line_bytes && readable >= line_bytes &&
-      output_block.used + line_bytes <= output_block.size) {
-    std::memcpy(output_block.bytes + output_block.used, text, line_bytes);
-    output_block.used += length;
-  } else {
-    put_line_text(text, length);
-  }
-}
-
 // A line end, as the bytes 13 10.
 void put_line_end_in_parts();
 inline void put_line_end() {
@@ -84,17 +67,6 @@ inline void put_line_end() {
     output_block.used += 2;
   } else {
     put_line_end_in_parts();
-  }
-}
-
-// A line end and the three spaces that indent the next line.
-inline void put_line_break() {
-  if (output_block.used + 5 <= output_block.size) {
-    std::memcpy(output_block.bytes + output_block.used, "\r\n   ", 5);
-    output_block.used += 5;
-  } else {
-    put_line_end_in_parts();
-    put_line_text("   ", 3);
   }
 }
 
