@@ -48,6 +48,7 @@ struct search_frame {
   index k, entry, x;
   fingerprint sentinel1, sentinel2;  // beside f1's copy and f2's
   int snakes;  // how the short path follows snakes: one_by_one, four_at_once
+  int tests;   // the meeting tests that can pass: meeting_tests(delta)
   // The diagonals, in both vectors, that are unreached or stepped on.
   index unreached_low, unreached_high;
 };
@@ -311,6 +312,26 @@ inline position* positions(diagonal_value* element) {
   return reinterpret_cast<position*>(element);
 }
 
+// The meeting tests a search makes, by the parity of delta. Each sentence
+// left unpaired costs one edit, so the edit count D of the region has the
+// parity of n + m, and of delta; the searches meet at the first level e with
+// 2e >= D. A step's test reads the other search's position on its diagonal:
+// of this level if the other's step there comes earlier in the level,
+// else of the level before. When delta is odd the two searches step on
+// diagonals of opposite parities, so every test reads the other's last
+// level, e - 1, and either test can pass first (D = 2e - 1). When delta is
+// even they step on the same diagonals, and a test that reads the other's
+// position from two levels back, e - 2, could pass only with D <= 2e - 2,
+// when the searches would have met a level earlier: it never passes. That
+// is the reverse test when delta > 0 (the forward step on j = k + delta is
+// after step k) and the forward test when delta <= 0 (the reverse step on k
+// is at step k - delta, or just after the forward one when delta is 0).
+inline int meeting_tests(index delta) {
+  if (delta % 2 != 0)
+    return forward_test | reverse_test;
+  return delta > 0 ? forward_test : reverse_test;
+}
+
 // The steps on diagonals first, first + 2, ... up to last: the search's
 // short path, where nearly all of its time goes. What the steps make and
 // test is fixed for the stretch by the form; the sentinels end the snakes.
@@ -449,8 +470,7 @@ meeting take_level(search_frame& s, index e) {
   const index reverse_low = std::max(-e, -s.m);
   const index reverse_high = std::min(e, s.n);
   // Until the two searches' diagonals overlap no test can pass.
-  const int tested =
-      s.delta <= 2 * e && -s.delta <= 2 * e ? forward_test | reverse_test : 0;
+  const int tested = s.delta <= 2 * e && -s.delta <= 2 * e ? s.tests : 0;
   const index both_low = std::max(forward_low, reverse_low);
   const index both_high = std::min(forward_high, reverse_high);
   meeting met;
@@ -492,12 +512,11 @@ inline void prepare_level(search_frame& s, index e) {
 }
 
 // The levels after e up to `last`, each of them whole: both searches step
-// on every diagonal from -e to e and both test. One stretch a level, in one
-// loop; e ends at the meeting level or at `last`.
-template <int way>
+// on every diagonal from -e to e and make the tests of `tests`. One stretch
+// a level, in one loop; e ends at the meeting level or at `last`.
+template <int way, int tests>
 meeting take_whole_levels(search_frame& s, index& e, index last) {
-  constexpr int form =
-      forward_steps | forward_test | reverse_steps | reverse_test | way;
+  constexpr int form = forward_steps | reverse_steps | tests | way;
   while (e < last) {
     ++e;
     prepare_level(s, e);
@@ -506,6 +525,29 @@ meeting take_whole_levels(search_frame& s, index& e, index last) {
       return met;
   }
   return no_meeting;
+}
+
+// take_whole_levels in the form for the search's way and tests.
+meeting take_whole_levels(search_frame& s, index& e, index last) {
+  constexpr int both = forward_test | reverse_test;
+  if (s.snakes == four_at_once) {
+    switch (s.tests) {
+    case forward_test:
+      return take_whole_levels<four_at_once, forward_test>(s, e, last);
+    case reverse_test:
+      return take_whole_levels<four_at_once, reverse_test>(s, e, last);
+    default:
+      return take_whole_levels<four_at_once, both>(s, e, last);
+    }
+  }
+  switch (s.tests) {
+  case forward_test:
+    return take_whole_levels<one_by_one, forward_test>(s, e, last);
+  case reverse_test:
+    return take_whole_levels<one_by_one, reverse_test>(s, e, last);
+  default:
+    return take_whole_levels<one_by_one, both>(s, e, last);
+  }
 }
 
 }  // namespace
@@ -576,6 +618,7 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
                  copied.sentinel1,
                  copied.sentinel2,
                  one_by_one,
+                 meeting_tests(m - n),
                  0,
                  0};
   s.f1[s.a] = s.f1[s.c + 1] = s.sentinel1;
@@ -622,9 +665,7 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
               ? std::min(whole_last, level_to_sample - 1)
               : whole_last;
       if (last > e) {
-        met = s.snakes == four_at_once
-                  ? take_whole_levels<four_at_once>(s, e, last)
-                  : take_whole_levels<one_by_one>(s, e, last);
+        met = take_whole_levels(s, e, last);
         continue;
       }
     }
