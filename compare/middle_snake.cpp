@@ -229,6 +229,9 @@ inline index forward_snake_end(const fingerprint* f1, const fingerprint* f2,
   if (way == one_by_one) {
     // Most steps follow no pair: the loop is kept off their path.
     if (__builtin_expect(f1[x + 1] == f2[x], 0)) {
+      // Hides x from the compiler, which would otherwise work out x + 1
+      // for this loop on every step, before the test.
+      asm("" : "+r"(x));
       do
         ++x;
       while (f1[x + 1] == f2[x]);
