@@ -514,6 +514,20 @@ inline void prepare_level(search_frame& s, index e) {
   }
 }
 
+// prepare_level for a whole level, e <= n and e <= m, whose diagonals and
+// their neighbours are all inside the region's -n - 1..m + 1: both ends of
+// the unreached ones move out.
+inline void prepare_whole_level(search_frame& s, index e) {
+  assert(s.unreached_low > -s.n - 1 && s.unreached_high < s.m + 1);
+  grow_sentinel_zone(s, e);
+  --s.unreached_low;
+  s.forward[s.unreached_low] = forward_unreached;
+  s.reverse[s.unreached_low] = reverse_unreached;
+  ++s.unreached_high;
+  s.forward[s.unreached_high] = forward_unreached;
+  s.reverse[s.unreached_high] = reverse_unreached;
+}
+
 // The levels after e up to `last`, each of them whole: both searches step
 // on every diagonal from -e to e and make the tests of `tests`. One stretch
 // a level, in one loop; e ends at the meeting level or at `last`.
@@ -522,7 +536,7 @@ meeting take_whole_levels(search_frame& s, index& e, index last) {
   constexpr int form = forward_steps | reverse_steps | tests | way;
   while (e < last) {
     ++e;
-    prepare_level(s, e);
+    prepare_whole_level(s, e);
     const meeting met = take_inner_steps<form>(s, -e, e);
     if (met != no_meeting)
       return met;
@@ -530,27 +544,24 @@ meeting take_whole_levels(search_frame& s, index& e, index last) {
   return no_meeting;
 }
 
-// take_whole_levels in the form for the search's way and tests.
-meeting take_whole_levels(search_frame& s, index& e, index last) {
-  constexpr int both = forward_test | reverse_test;
-  if (s.snakes == four_at_once) {
-    switch (s.tests) {
-    case forward_test:
-      return take_whole_levels<four_at_once, forward_test>(s, e, last);
-    case reverse_test:
-      return take_whole_levels<four_at_once, reverse_test>(s, e, last);
-    default:
-      return take_whole_levels<four_at_once, both>(s, e, last);
-    }
-  }
-  switch (s.tests) {
+// take_whole_levels in the form for the search's way and `tests`.
+template <int way>
+meeting take_whole_levels(search_frame& s, index& e, index last, int tests) {
+  switch (tests) {
+  case 0:
+    return take_whole_levels<way, 0>(s, e, last);
   case forward_test:
-    return take_whole_levels<one_by_one, forward_test>(s, e, last);
+    return take_whole_levels<way, forward_test>(s, e, last);
   case reverse_test:
-    return take_whole_levels<one_by_one, reverse_test>(s, e, last);
+    return take_whole_levels<way, reverse_test>(s, e, last);
   default:
-    return take_whole_levels<one_by_one, both>(s, e, last);
+    return take_whole_levels<way, forward_test | reverse_test>(s, e, last);
   }
+}
+meeting take_whole_levels(search_frame& s, index& e, index last, int tests) {
+  return s.snakes == four_at_once
+             ? take_whole_levels<four_at_once>(s, e, last, tests)
+             : take_whole_levels<one_by_one>(s, e, last, tests);
 }
 
 }  // namespace
@@ -654,31 +665,34 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
     s.entry = s.c;
     s.x = x0;
   }
-  // Levels are whole from the one whose diagonals reach delta on to the
-  // last one inside the region on both sides.
-  const index whole_first = (std::max(s.delta, -s.delta) + 1) / 2;
+  // Levels are whole, both searches stepping on every diagonal from -e to
+  // e, up to the last one inside the region on both sides; the tests start
+  // at the level whose diagonals reach delta.
+  const index tested_first = (std::max(s.delta, -s.delta) + 1) / 2;
   const index whole_last = std::min(s.n, s.m);
+  const bool sampled = memory.chosen_following == snake_following::as_sampled;
   index e = 0;
   while (met == no_meeting) {
-    if (e + 1 >= whole_first && e + 1 <= whole_last) {
-      // Up to the level at which the way of following snakes is chosen.
-      const index last =
-          memory.chosen_following == snake_following::as_sampled &&
-                  e < level_to_sample
-              ? std::min(whole_last, level_to_sample - 1)
-              : whole_last;
-      if (last > e) {
-        met = take_whole_levels(s, e, last);
-        continue;
+    // The sample reads only the region, which no level changes: taken
+    // before the level's preparation as well as after it.
+    if (e + 1 == level_to_sample && sampled && four_at_once_pays(s))
+      s.snakes = four_at_once;
+    if (e + 1 <= whole_last) {
+      // Up to the level before the one at which the way of following snakes
+      // is chosen, and to the last one without tests.
+      index last = whole_last;
+      if (sampled && e + 1 < level_to_sample)
+        last = std::min(last, level_to_sample - 1);
+      if (e + 1 < tested_first) {
+        last = std::min(last, tested_first - 1);
+        met = take_whole_levels(s, e, last, 0);
+      } else {
+        met = take_whole_levels(s, e, last, s.tests);
       }
+      continue;
     }
     ++e;
     prepare_level(s, e);
-    if (e == level_to_sample &&
-        memory.chosen_following == snake_following::as_sampled &&
-        four_at_once_pays(s)) {
-      s.snakes = four_at_once;
-    }
     met = take_level(s, e);
   }
   // The sentinel zones past the region, back to the sentences they covered.
