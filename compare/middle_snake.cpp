@@ -51,6 +51,9 @@ struct search_frame {
   int tests;   // the meeting tests that can pass: meeting_tests(delta)
   // The diagonals, in both vectors, that are unreached or stepped on.
   index unreached_low, unreached_high;
+  // Where the sentinel zones start: f1[a], f1[c + 1], f2[b], f2[d + 1].
+  fingerprint *before1 = nullptr, *after1 = nullptr;
+  fingerprint *before2 = nullptr, *after2 = nullptr;
 };
 
 // Snakes run on copies of the region's fingerprints with sentinels on both
@@ -191,10 +194,10 @@ void restore_copy(const fingerprint* from, index first, index last,
 
 // Makes room for the steps of level e: past c, d forwards and below a, b
 // backwards, by e entries at most.
-void grow_sentinel_zone(search_frame& s, index e) {
+inline void grow_sentinel_zone(search_frame& s, index e) {
   assert(e + 3 < memory.copied.room);
-  s.f1[s.a - e] = s.f1[s.c + 1 + e] = s.sentinel1;
-  s.f2[s.b - e] = s.f2[s.d + 1 + e] = s.sentinel2;
+  s.before1[-e] = s.after1[e] = s.sentinel1;
+  s.before2[-e] = s.after2[e] = s.sentinel2;
 }
 
 // How a search follows its snakes: a form bit of take_inner_steps.
@@ -635,8 +638,11 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
                  meeting_tests(m - n),
                  0,
                  0};
-  s.f1[s.a] = s.f1[s.c + 1] = s.sentinel1;
-  s.f2[s.b] = s.f2[s.d + 1] = s.sentinel2;
+  s.before1 = s.f1 + s.a;
+  s.after1 = s.f1 + s.c + 1;
+  s.before2 = s.f2 + s.b;
+  s.after2 = s.f2 + s.d + 1;
+  grow_sentinel_zone(s, 0);
   if (memory.chosen_following == snake_following::four_at_once) {
     s.snakes = four_at_once;
   }
