@@ -80,28 +80,87 @@ inline __attribute__((always_inline)) void send(const char* text,
 // into the layout: on the console gathered for the pager, which takes a
 // mark or a line feed as any other byte;
 struct gathered {
-  static void text(const char* text, std::size_t length) {
+  void text(const char* text, std::size_t length) {
     send(text, length);
   }
-  static void line_end() {
+  void words(const char* text, std::size_t length, std::size_t) {
+    send(text, length);
+  }
+  void line_end() {
     send("\n", 1);
   }
-  static void done() {
+  void line_break() {
+    send("\n   ", 4);
+  }
+  void done() {
     send_pending();
   }
 };
 
 // elsewhere straight into standard output's block, line ends as they leave,
 // so that the text is copied once and never searched for them (the words
-// and the spaces between them hold none).
-struct into_block {
-  static void text(const char* text, std::size_t length) {
-    put_line_text(text, length);
+// and the spaces between them hold none). Where the next byte goes is held
+// here while a sentence is laid out, and the block told at its end: kept
+// in the block, it was read and written again at every piece.
+class into_block {
+ public:
+  into_block() : at_(output_block.bytes + output_block.used) {}
+
+  void text(const char* text, std::size_t length) {
+    if (length <= room()) {
+      std::memcpy(at_, text, length);
+      at_ += length;
+    } else {
+      done();
+      put_line_text_in_parts(text, length);
+      at_ = output_block.bytes + output_block.used;
+    }
   }
-  static void line_end() {
-    put_line_end();
+  // Words of which `readable` bytes (at least `length`) may be read: a
+  // line of them is copied as a fixed number of bytes, without a call,
+  // where that many may be read and the block has room for them; the bytes
+  // past `length` are overwritten next or never sent.
+  void words(const char* text, std::size_t length, std::size_t readable) {
+    constexpr std::size_t line_bytes = 80;
+    if (length <= line_bytes && readable >= line_bytes &&
+        room() >= line_bytes) {
+      std::memcpy(at_, text, line_bytes);
+      at_ += length;
+    } else {
+      this->text(text, length);
+    }
   }
-  static void done() {}
+  void line_end() {
+    if (room() >= 2) {
+      std::memcpy(at_, "\r\n", 2);
+      at_ += 2;
+    } else {
+      done();
+      put_line_end_in_parts();
+      at_ = output_block.bytes + output_block.used;
+    }
+  }
+  // A line end and the indentation of the next line.
+  void line_break() {
+    if (room() >= 5) {
+      std::memcpy(at_, "\r\n   ", 5);
+      at_ += 5;
+    } else {
+      line_end();
+      text("   ", 3);
+    }
+  }
+  void done() {
+    output_block.used = static_cast<std::size_t>(at_ - output_block.bytes);
+  }
+
+ private:
+  std::size_t room() const {
+    return static_cast<std::size_t>(output_block.bytes + output_block.size -
+                                    at_);
+  }
+
+  char* at_;
 };
 
 // One bit per byte of a sentence, set where a separator stands, so that
@@ -109,38 +168,39 @@ struct into_block {
 constexpr int bitmap_words = (sentence_buffer_size + 63) / 64;
 
 #if defined(__SSE2__)
-// What a sentence's 16-byte pieces show, piece by piece: the separators,
-// 1 to 32 (at most 32 unsigned and not 0, is_separator sixteen at once), as
-// bits, and whether any of them is not a space, gathered in a vector until
-// the sentence's end.
+// What a sentence's 16-byte pieces show, piece by piece: its word bytes, as
+// bits, and the lowest byte seen so far, so that whether any separator is
+// not a space (a byte below 32: the pieces hold no 0) is asked once, at the
+// sentence's end.
 class separator_scan {
  public:
-  unsigned separators16(const unsigned char* at) {
-    const __m128i space = _mm_set1_epi8(' ');
+  unsigned word_bytes16(const unsigned char* at) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(v, space), space);
-    const __m128i separators =
-        _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), low);
-    others_ = _mm_or_si128(others_,
-                           _mm_xor_si128(separators, _mm_cmpeq_epi8(v, space)));
-    return static_cast<unsigned>(_mm_movemask_epi8(separators));
+    lowest_ = _mm_min_epu8(lowest_, v);
+    // Adding 95 with saturation takes the word bytes, 33 to 255, to 128 or
+    // more and the separators, 0 to 32, to 127 or less: one instruction
+    // for what took three compares.
+    const __m128i lifted = _mm_adds_epu8(v, _mm_set1_epi8(95));
+    return static_cast<unsigned>(_mm_movemask_epi8(lifted));
   }
   bool only_spaces() const {
-    return _mm_movemask_epi8(others_) == 0;
+    const __m128i below_space =
+        _mm_cmpeq_epi8(_mm_min_epu8(lowest_, _mm_set1_epi8(31)), lowest_);
+    return _mm_movemask_epi8(below_space) == 0;
   }
 
  private:
-  __m128i others_ = _mm_setzero_si128();
+  __m128i lowest_ = _mm_set1_epi8(-1);
 };
 #else
 class separator_scan {
  public:
-  unsigned separators16(const unsigned char* at) {
+  unsigned word_bytes16(const unsigned char* at) {
     unsigned bits = 0;
     for (int b = 0; b < 16; ++b) {
-      const unsigned separator = static_cast<unsigned>(is_separator(at[b]));
-      bits |= separator << b;
-      others_ |= separator & (at[b] != ' ');
+      const unsigned word = static_cast<unsigned>(is_word_byte(at[b]));
+      bits |= word << b;
+      others_ |= (word ^ 1u) & (at[b] != ' ');
     }
     return bits;
   }
@@ -171,40 +231,44 @@ inline __attribute__((always_inline)) void map_separators(
   separator_scan scan;
   std::uint64_t carry = 1;     // a separator before the first byte is no join
   std::uint64_t adjacent = 0;  // separators right after a separator
-  auto add_block = [&](std::size_t block, std::uint64_t separators,
+  // `words`: the block's word bytes; `in_text`: its bytes before the end.
+  auto add_block = [&](std::size_t block, std::uint64_t words,
                        std::uint64_t in_text) {
-    adjacent |= separators & (separators << 1 | carry) & in_text;
+    const std::uint64_t separators = ~words & in_text;
+    adjacent |= separators & (separators << 1 | carry);
     carry = separators >> 63;
-    map->bits[block] = separators | ~in_text;
+    map->bits[block] = ~(words & in_text);
   };
   std::size_t i = 0;
   for (; i + 64 <= n; i += 64) {
-    const std::uint64_t separators =
-        std::uint64_t{scan.separators16(text + i)} |
-        std::uint64_t{scan.separators16(text + i + 16)} << 16 |
-        std::uint64_t{scan.separators16(text + i + 32)} << 32 |
-        std::uint64_t{scan.separators16(text + i + 48)} << 48;
-    add_block(i / 64, separators, ~std::uint64_t{0});
+    const std::uint64_t words =
+        std::uint64_t{scan.word_bytes16(text + i)} |
+        std::uint64_t{scan.word_bytes16(text + i + 16)} << 16 |
+        std::uint64_t{scan.word_bytes16(text + i + 32)} << 32 |
+        std::uint64_t{scan.word_bytes16(text + i + 48)} << 48;
+    add_block(i / 64, words, ~std::uint64_t{0});
   }
-  std::uint64_t separators = 0;  // of the last, partial block
+  std::uint64_t words = 0;  // of the last, partial block
   for (; i + 16 <= n; i += 16) {
-    separators |= std::uint64_t{scan.separators16(text + i)} << (i % 64);
+    words |= std::uint64_t{scan.word_bytes16(text + i)} << (i % 64);
   }
   const int rest = static_cast<int>(n - i);
   if (rest > 0) {
     if (n >= 16) {
       // The last 16 bytes of the sentence, overlapping those before them,
       // so that no byte past its 0 is read.
-      const unsigned bits = scan.separators16(text + n - 16);
-      separators |= std::uint64_t{bits >> (16 - rest)} << (i % 64);
+      const unsigned bits = scan.word_bytes16(text + n - 16);
+      words |= std::uint64_t{bits >> (16 - rest)} << (i % 64);
     } else {
-      // A zero-filled copy: a 0 is neither a separator nor a space.
-      unsigned char tail[16] = {};
+      // A copy filled out with spaces, which are neither word bytes nor
+      // other separators.
+      unsigned char tail[16];
+      std::memset(tail, ' ', sizeof tail);
       std::memcpy(tail, text, n);
-      separators |= scan.separators16(tail);
+      words |= scan.word_bytes16(tail);
     }
   }
-  add_block(n / 64, separators, ~(~std::uint64_t{0} << (n % 64)));
+  add_block(n / 64, words, ~(~std::uint64_t{0} << (n % 64)));
   map->single_spaced = adjacent == 0 && scan.only_spaces();
 }
 
@@ -218,44 +282,69 @@ inline std::size_t first_separator_from(const separator_map& map,
   return block * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
 }
 
-// The last separator after `floor` (a separator itself) and at or before
-// byte `reach`, looked for in reach's block and the one before it, or floor
-// where they hold none. A line reaches at most 76 bytes past floor, which
-// may so lie two blocks back; a separator there is missed only behind the
-// 64 bytes of a word, and then floor comes back, as a separator that is
-// not the last: the caller takes the words after it one by one, which
+// The last separator after byte p (a word's first byte) and at or before
+// byte `limit`, looked for in limit's block and the one before it; false
+// when they hold none after p. A line reaches at most 76 bytes, so that p
+// may lie two blocks back; a separator there is missed only behind the 64
+// bytes of a word, and then the caller takes the words one by one, which
 // gives the same lines.
-inline std::size_t last_separator_upto(const separator_map& map,
-                                       std::size_t reach, std::size_t floor) {
-  std::size_t block = reach / 64;
+inline bool last_separator_within(const separator_map& map, std::size_t p,
+                                  std::size_t limit, std::size_t* last) {
+  std::size_t block = limit / 64;
   std::uint64_t bits =
-      map.bits[block] & (~std::uint64_t{0} >> (63 - reach % 64));
+      map.bits[block] & (~std::uint64_t{0} >> (63 - limit % 64));
   if (bits == 0 && block > 0)
     bits = map.bits[--block];
   if (bits == 0)
-    return floor;
-  const std::size_t last =
-      block * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(bits));
-  return last > floor ? last : floor;
+    return false;
+  *last = block * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(bits));
+  return *last > p;
 }
 
 // The common case: words one space apart stand in the sentence as they go
 // out, so each line is the one stretch from its first word to the last
-// word that ends by the last column, the last separator within reach.
-// Returns the column.
+// word that ends by the last column, the last separator within reach, and
+// the word after it starts the next line. `length` is the sentence's, and
+// `stop` where its last word ends. Returns the column.
 template <typename form_type, typename sink>
 inline __attribute__((always_inline)) int lay_out_single_spaced(
-    const char* sentence, std::size_t stop, const separator_map& map, int col,
-    const form_type& form) {
+    const char* sentence, std::size_t stop, std::size_t readable,
+    const separator_map& map, int col, const form_type& form, sink& out) {
   const int width = form.width;
+  // The bytes that a line's words may take from its start: the first word
+  // must end one byte short of that, as a space before it is counted but
+  // not sent.
+  const std::size_t line_bytes =
+      static_cast<std::size_t>(width > indentation ? width - indentation : 0);
   std::size_t p = 0;  // the next word's first byte
+  // 1 when a line end was just sent for the word at p: it goes on the new
+  // line whatever its length.
+  bool broken = false;
   while (p < stop) {
-    const std::size_t end = first_separator_from(map, p);
-    const int n = static_cast<int>(end - p);
-    if (col + n + 1 > width) {
-      sink::line_end();
-      sink::text("   ", 3);
-      col = indentation;
+    std::size_t end = 0;  // the end of the line's last word
+    bool whole_line;
+    if (col == indentation) {
+      const std::size_t limit = p + line_bytes < stop ? p + line_bytes : stop;
+      whole_line = last_separator_within(map, p, limit, &end) &&
+                   (end < p + line_bytes || first_separator_from(map, p) < end);
+    } else {
+      // Words after a space: each fits when it ends within `room`.
+      const int room = width - col - 1;
+      std::size_t limit = p + static_cast<std::size_t>(room > 0 ? room : 0);
+      if (limit > stop)
+        limit = stop;
+      whole_line = room > 0 && last_separator_within(map, p, limit, &end);
+    }
+    if (!whole_line) {
+      // One word alone: one that doesn't fit goes on the next line, a word
+      // too long for any line too (after a line of the indentation alone,
+      // where it would start one); or a word of 64 bytes or more hid the
+      // separators before the line's end.
+      end = first_separator_from(map, p);
+      if (!broken && col + static_cast<int>(end - p) + 1 > width) {
+        out.line_break();
+        col = indentation;
+      }
     }
     std::size_t from = p;
     if (col != indentation) {
@@ -263,20 +352,18 @@ inline __attribute__((always_inline)) int lay_out_single_spaced(
       if (p > 0) {
         --from;  // the space before it, as it stands
       } else {
-        sink::text(" ", 1);
+        out.text(" ", 1);
       }
     }
-    col += n;
-    // The words after it that end by the last column join it; the next
-    // one then starts a line.
-    std::size_t to = end;
-    if (col < width) {
-      const std::size_t reach = end + static_cast<std::size_t>(width - col);
-      to = reach >= stop ? stop : last_separator_upto(map, reach, end);
+    out.words(sentence + from, end - from, readable - from);
+    col += static_cast<int>(end - p);
+    p = end + 1;
+    // The word after a whole line's last doesn't fit on it.
+    broken = whole_line && p < stop;
+    if (broken) {
+      out.line_break();
+      col = indentation;
     }
-    sink::text(sentence + from, to - from);
-    col += static_cast<int>(to - end);
-    p = to + 1;
   }
   return col;
 }
@@ -333,12 +420,12 @@ class word_edges {
 template <typename sink>
 inline __attribute__((always_inline)) int lay_out_words(
     const char* sentence, std::size_t length, const separator_map& map, int col,
-    int width) {
+    int width, sink& out) {
   const auto* text = reinterpret_cast<const unsigned char*>(sentence);
   word_edges words(map, length);
   std::size_t run_begin = 0, run_end = 0;
   auto send_run = [&]() {
-    sink::text(sentence + run_begin, run_end - run_begin);
+    out.text(sentence + run_begin, run_end - run_begin);
     run_begin = run_end = 0;
   };
   std::size_t word = 0, p = 0;
@@ -347,8 +434,7 @@ inline __attribute__((always_inline)) int lay_out_words(
     // A word that would reach past the last column starts a new line.
     if (col + word_length + 1 > width) {
       send_run();
-      sink::line_end();
-      sink::text("   ", 3);
+      out.line_break();
       col = indentation;
     }
     if (col != indentation) {
@@ -357,7 +443,7 @@ inline __attribute__((always_inline)) int lay_out_words(
         run_end = p;  // the space and the word, as they stand
       } else {
         send_run();
-        sink::text(" ", 1);
+        out.text(" ", 1);
         run_begin = word;
         run_end = p;
       }
@@ -372,12 +458,17 @@ inline __attribute__((always_inline)) int lay_out_words(
   return col;
 }
 
-template <typename sink = gathered>
-void end_stretch() {
+template <typename sink>
+void end_stretch(sink& out) {
   if (open_mark == 0)
     return;
-  sink::text(&mark_end, 1);
+  out.text(&mark_end, 1);
   open_mark = 0;
+}
+
+void end_stretch() {
+  gathered out;
+  end_stretch(out);
 }
 
 // The start and the end of a sentence, inlined into the unmarked layout,
@@ -387,16 +478,16 @@ void end_stretch() {
 // The start: the indentation, or the space that separates the sentence from
 // the one before it on the line.
 template <typename form_type, typename sink>
-inline __attribute__((always_inline)) void start_sentence(
-    const form_type& form) {
+inline __attribute__((always_inline)) void start_sentence(const form_type& form,
+                                                          sink& out) {
   if (form.one_per_line) {
-    sink::text("  >", 3);
+    out.text("  >", 3);
     column = indentation;
   } else if (column == 0) {
-    sink::text("   ", 3);
+    out.text("   ", 3);
     column = indentation;
   } else if (column < form.width) {
-    sink::text(" ", 1);
+    out.text(" ", 1);
     ++column;
   }
 }
@@ -405,26 +496,30 @@ inline __attribute__((always_inline)) void start_sentence(
 // sentence; so does an empty one. A marked stretch ends with its line.
 template <typename form_type, typename sink>
 inline __attribute__((always_inline)) void end_sentence(
-    const unsigned char* text, std::size_t length, const form_type& form) {
+    const unsigned char* text, std::size_t length, const form_type& form,
+    sink& out) {
   const unsigned char last = length > 0 ? text[length - 1] : '.';
   if (form.one_per_line || !(last == '.' || last == '?' || last == '!')) {
-    end_stretch<sink>();
-    sink::line_end();
+    end_stretch(out);
+    out.line_end();
     column = 0;
   }
-  sink::done();
+  out.done();
 }
 
 // Lays out an unmarked sentence in `form`.
 template <typename form_type, typename sink>
 inline __attribute__((always_inline)) void lay_out_unmarked(
-    const char* sentence, const form_type& form) {
+    const char* sentence, std::size_t readable, const form_type& form) {
   assert(open_mark == 0);
-  start_sentence<form_type, sink>(form);
+  sink out;
+  start_sentence(form, out);
 
   const auto* text = reinterpret_cast<const unsigned char*>(sentence);
   const std::size_t length = std::strlen(sentence);
   assert(length < sentence_buffer_size);
+  if (readable <= length)
+    readable = length + 1;
   separator_map map;
   map_separators(text, length, &map);
   // The column in a local while the words go out: the copies into the
@@ -433,20 +528,20 @@ inline __attribute__((always_inline)) void lay_out_unmarked(
   if (map.single_spaced) {
     const std::size_t stop =
         length > 0 && text[length - 1] == ' ' ? length - 1 : length;
-    col =
-        lay_out_single_spaced<form_type, sink>(sentence, stop, map, col, form);
+    col = lay_out_single_spaced(sentence, stop, readable, map, col, form, out);
   } else {
-    col = lay_out_words<sink>(sentence, length, map, col, form.width);
+    col = lay_out_words(sentence, length, map, col, form.width, out);
   }
   column = static_cast<column_number>(col);
-  end_sentence<form_type, sink>(text, length, form);
+  end_sentence(text, length, form, out);
 }
 
 // Any form but the wide one; out of line, so that the wide layout stays as
 // it is compiled.
 template <typename sink>
-__attribute__((noinline)) void lay_out_unmarked_as_asked(const char* sentence) {
-  lay_out_unmarked<layout_form, sink>(sentence, asked_form());
+__attribute__((noinline)) void lay_out_unmarked_as_asked(const char* sentence,
+                                                         std::size_t readable) {
+  lay_out_unmarked<layout_form, sink>(sentence, readable, asked_form());
 }
 
 }  // namespace
@@ -459,7 +554,7 @@ void start_layout() {
   open_mark = 0;
 }
 
-void layout_sentence(const char* sentence) {
+void layout_sentence(const char* sentence, std::size_t readable) {
   // A marked stretch left open by the sentence before ends with its line;
   // an unmarked sentence never follows a marked one on a line, so that the
   // rest is the same whether marks are shown or not, and costs the same.
@@ -480,11 +575,11 @@ void layout_sentence(const char* sentence) {
   // One test for both: the terminal's width may be narrow, and -o changes
   // the start and the end of every sentence.
   if (console_mode) {
-    lay_out_unmarked_as_asked<gathered>(sentence);
+    lay_out_unmarked_as_asked<gathered>(sentence, readable);
   } else if (options.one_per_line) {
-    lay_out_unmarked_as_asked<into_block>(sentence);
+    lay_out_unmarked_as_asked<into_block>(sentence, readable);
   } else {
-    lay_out_unmarked<wide_form, into_block>(sentence, wide_form());
+    lay_out_unmarked<wide_form, into_block>(sentence, readable, wide_form());
   }
 }
 
@@ -509,7 +604,8 @@ int layout_marked_sentence(const char* sentence, const unsigned char* marked,
   if (more && !marked[0])
     end_stretch();
   const layout_form form = asked_form();
-  start_sentence<layout_form, gathered>(form);
+  gathered out;
+  start_sentence(form, out);
   const int width = form.width;
   // The sentence's bytes from run_begin to run_end go out when something
   // else must go between them and the next word.
@@ -559,6 +655,6 @@ int layout_marked_sentence(const char* sentence, const unsigned char* marked,
   }
   send_run();
   column = static_cast<column_number>(col);
-  end_sentence<layout_form, gathered>(text, length, form);
+  end_sentence(text, length, form, out);
   return w;
 }

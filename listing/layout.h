@@ -2,13 +2,17 @@
 #ifndef LISTING_LAYOUT_H_
 #define LISTING_LAYOUT_H_
 
+#include <cstddef>
+
 // Starts a listing's layout on a fresh line, with nothing held back.
 void start_layout();
 
 // Lays out `sentence` (a 0-terminated text as read_sentence gives it),
 // continuing the current line where the rules allow; with null, ends the
-// current line if it holds anything.
-void layout_sentence(const char* sentence);
+// current line if it holds anything. `readable`, where it is more than the
+// text's length, is how many bytes from `sentence` on may be read (the size
+// of the buffer that it starts): lines are then copied in fixed pieces.
+void layout_sentence(const char* sentence, std::size_t readable = 0);
 
 // As layout_sentence(sentence), with its words marked: word i (in the
 // order of the text; a word is a maximal run of bytes 33 to 255) is marked

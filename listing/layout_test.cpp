@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <random>
 #include <sstream>
@@ -406,6 +407,78 @@ TEST(LayoutTest, SingleSpacedSentencesSendWhatTheRulesSend) {
     }
     SCOPED_TRACE(testing::Message() << "round " << round);
     expect_laid_out_by_the_rules(texts, one_per_line, random);
+  }
+}
+
+TEST(LayoutTest, EachByteValueIsAWordByteOrASeparatorWhereverItStands) {
+  // Bytes 1 to 32 separate words and 33 to 255 belong to them: a byte of
+  // each value put into single-spaced text at its start, its middle and its
+  // end, in a sentence short enough to be scanned from a copy, in one read
+  // in 16-byte pieces and in one long enough for whole 64-byte blocks.
+  std::string single_spaced;
+  for (int w = 0; single_spaced.size() < 200; ++w) {
+    single_spaced += std::string(3 + w % 5, static_cast<char>('a' + w % 26));
+    single_spaced += ' ';
+  }
+  std::mt19937 random(255);
+  for (std::size_t size : {9, 40, 150}) {
+    for (std::size_t at : {std::size_t{0}, size / 2, size - 1}) {
+      for (int b = 1; b < 256; ++b) {
+        std::string text = single_spaced.substr(0, size);
+        text[at] = static_cast<char>(b);
+        SCOPED_TRACE(testing::Message()
+                     << "size " << size << ", byte " << b << " at " << at);
+        expect_laid_out_by_the_rules({text, "Next."}, 0, random);
+      }
+    }
+  }
+}
+
+TEST(LayoutTest, TextInALargerBufferGoesOutAsItWouldAlone) {
+  // A sentence at the start of a buffer that may be read past its 0, as
+  // the sentence buffer is: its lines are copied in fixed pieces that take
+  // in bytes after it, none of which may go out, nor change a line. With
+  // less that may be read the pieces are cut to the text.
+  static const char fillings[] = {'#', '\n', '\0', ' ', '.'};
+  std::mt19937 random(2000);
+  std::vector<char> buffer(sentence_buffer_size);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> texts;
+    const int count = 1 + static_cast<int>(random() % 6);
+    for (int s = 0; s < count; ++s) {
+      std::string text;
+      const int words = static_cast<int>(random() % 60);
+      for (int w = 0; w < words; ++w) {
+        if (w > 0)
+          text += ' ';
+        const int length = random() % 12 == 0
+                               ? 60 + static_cast<int>(random() % 30)
+                               : 1 + static_cast<int>(random() % 12);
+        text += std::string(static_cast<std::size_t>(length),
+                            static_cast<char>('a' + random() % 26));
+      }
+      static const char* const endings[] = {".", "?", " ", ""};
+      text += endings[random() % 4];
+      texts.push_back(text);
+    }
+    std::vector<const char*> sentences;
+    for (const std::string& t : texts)
+      sentences.push_back(t.c_str());
+    const char filling = fillings[random() % sizeof fillings];
+    layout_sentence(nullptr);
+    stdout_capture capture;
+    for (const std::string& t : texts) {
+      std::fill(buffer.begin(), buffer.end(), filling);
+      std::copy(t.begin(), t.end(), buffer.begin());
+      buffer[t.size()] = '\0';
+      const std::size_t readable =
+          round % 3 == 0 ? t.size() + 1 + random() % 100 : buffer.size();
+      layout_sentence(buffer.data(), readable);
+    }
+    layout_sentence(nullptr);
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    ASSERT_EQ(as_file_bytes(laid_out_by_the_rules(sentences, 0)),
+              capture.finish());
   }
 }
 

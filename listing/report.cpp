@@ -87,19 +87,31 @@ int read_range_sentence(int which, sentence_number first,
   return !options.one_per_line && line_feeds >= 2 && number > first;
 }
 
+// A blank line before a sentence that starts a paragraph.
+void start_paragraph(int paragraph) {
+  if (paragraph) {
+    layout_sentence(nullptr);
+    emit_line_end();
+  }
+}
+
 // Lays out one sentence of a range, with its words marked when `marked` is
 // not null; then returns its words (0 when unmarked).
 int lay_out_range_sentence(const char* text, int paragraph,
                            const unsigned char* marked = nullptr,
                            char mark = 0) {
-  if (paragraph) {
-    layout_sentence(nullptr);
-    emit_line_end();
-  }
+  start_paragraph(paragraph);
   if (marked != nullptr)
     return layout_marked_sentence(text, marked, mark);
   layout_sentence(text);
   return 0;
+}
+
+// Lays out, unmarked, the sentence just read into the sentence buffer,
+// the whole of which may be read.
+void lay_out_read_sentence(int paragraph) {
+  start_paragraph(paragraph);
+  layout_sentence(sentence_buffer, sentence_buffer_size);
 }
 
 // Lays out a sentence of a range that holds a moved one, all of its words
@@ -125,7 +137,7 @@ void print_rest_of_range(int which, sentence_number first, sentence_number next,
     if (moves) {
       lay_out_among_moves(which, s, sentence_buffer, paragraph);
     } else {
-      lay_out_range_sentence(sentence_buffer, paragraph);
+      lay_out_read_sentence(paragraph);
     }
   }
   layout_sentence(nullptr);
@@ -240,7 +252,7 @@ int hold_range(int which, sentence_number first, sentence_number last) {
       if (part.moves) {
         lay_out_among_moves(which, s, sentence_buffer, paragraph);
       } else {
-        lay_out_range_sentence(sentence_buffer, paragraph);
+        lay_out_read_sentence(paragraph);
       }
       print_rest_of_range(which, first, static_cast<sentence_number>(s + 1),
                           last);

@@ -111,24 +111,28 @@ constexpr stop_table stop_bytes;
 struct piece {
   __m128i stored;  // as the sentence stores them: line feeds as spaces
   unsigned joins;  // spaces and line feeds: plain where text stands before
-  unsigned odd;    // marks and the other blanks: never plain
+  unsigned odd;    // marks, the other blanks, '/' and '>': never plain
 };
 
 inline piece look_at(const unsigned char* at) {
   const __m128i space = _mm_set1_epi8(' ');
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   const __m128i feeds = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
-  const __m128i joins = _mm_or_si128(_mm_cmpeq_epi8(v, space), feeds);
+  // Line feeds stored as spaces: the joins are the spaces stored.
+  const __m128i stored =
+      _mm_xor_si128(v, _mm_and_si128(feeds, _mm_set1_epi8('\n' ^ ' ')));
+  const __m128i joins = _mm_cmpeq_epi8(stored, space);
   // Bytes 0 to 33, the blanks and '!' (33), in one test: the unsigned
   // maximum with 33 leaves them at 33.
   const __m128i bang = _mm_set1_epi8('!');
   const __m128i blanks_or_bang = _mm_cmpeq_epi8(_mm_max_epu8(v, bang), bang);
+  // '.' (0x2E) and '?' (0x3F) in one test, with bit 0 and bit 4 set: '/'
+  // (0x2F) and '>' (0x3E) come along, and the byte loop takes them.
+  const __m128i period_or_question =
+      _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x11)), _mm_set1_epi8(0x3F));
   const __m128i odd =
-      _mm_or_si128(_mm_xor_si128(blanks_or_bang, joins),
-                   _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')),
-                                _mm_cmpeq_epi8(v, _mm_set1_epi8('?'))));
-  return {_mm_xor_si128(v, _mm_and_si128(feeds, _mm_set1_epi8('\n' ^ ' '))),
-          static_cast<unsigned>(_mm_movemask_epi8(joins)),
+      _mm_or_si128(_mm_xor_si128(blanks_or_bang, joins), period_or_question);
+  return {stored, static_cast<unsigned>(_mm_movemask_epi8(joins)),
           static_cast<unsigned>(_mm_movemask_epi8(odd))};
 }
 
@@ -292,7 +296,11 @@ inline __attribute__((always_inline)) int copy_plain_run(
       blank_before = !text;
       text_seen = text ? b : text_seen;
 #if defined(__SSE2__)
-      if (!text && (b != ' ' || was_blank) && next<end&& * next> 32)
+      // Back to the blocks after a blank that is not stored as it stands,
+      // when text follows, and after a text byte that stopped them only
+      // for sharing a test with the marks, when they have room.
+      if (text ? end - next >= 16
+               : (b != ' ' || was_blank) && next<end&& * next> 32)
         break;
 #else
       (void)was_blank;
