@@ -48,8 +48,12 @@ struct search_frame {
   index k, entry, x;
   fingerprint sentinel1, sentinel2;  // beside f1's copy and f2's
   int snakes;  // how the short path follows snakes: one_by_one, four_at_once
+  int tests;   // the meeting tests that can pass: meeting_tests(delta)
   // The diagonals, in both vectors, that are unreached or stepped on.
   index unreached_low, unreached_high;
+  // Where the sentinel zones start: f1[a], f1[c + 1], f2[b], f2[d + 1].
+  fingerprint *before1 = nullptr, *after1 = nullptr;
+  fingerprint *before2 = nullptr, *after2 = nullptr;
 };
 
 // Snakes run on copies of the region's fingerprints with sentinels on both
@@ -190,10 +194,10 @@ void restore_copy(const fingerprint* from, index first, index last,
 
 // Makes room for the steps of level e: past c, d forwards and below a, b
 // backwards, by e entries at most.
-void grow_sentinel_zone(search_frame& s, index e) {
+inline void grow_sentinel_zone(search_frame& s, index e) {
   assert(e + 3 < memory.copied.room);
-  s.f1[s.a - e] = s.f1[s.c + 1 + e] = s.sentinel1;
-  s.f2[s.b - e] = s.f2[s.d + 1 + e] = s.sentinel2;
+  s.before1[-e] = s.after1[e] = s.sentinel1;
+  s.before2[-e] = s.after2[e] = s.sentinel2;
 }
 
 // How a search follows its snakes: a form bit of take_inner_steps.
@@ -228,6 +232,9 @@ inline index forward_snake_end(const fingerprint* f1, const fingerprint* f2,
   if (way == one_by_one) {
     // Most steps follow no pair: the loop is kept off their path.
     if (__builtin_expect(f1[x + 1] == f2[x], 0)) {
+      // Hides x from the compiler, which would otherwise work out x + 1
+      // for this loop on every step, before the test.
+      asm("" : "+r"(x));
       do
         ++x;
       while (f1[x + 1] == f2[x]);
@@ -309,6 +316,26 @@ enum : int {
 using position = std::uint32_t;
 inline position* positions(diagonal_value* element) {
   return reinterpret_cast<position*>(element);
+}
+
+// The meeting tests a search makes, by the parity of delta. Each sentence
+// left unpaired costs one edit, so the edit count D of the region has the
+// parity of n + m, and of delta; the searches meet at the first level e with
+// 2e >= D. A step's test reads the other search's position on its diagonal:
+// of this level if the other's step there comes earlier in the level,
+// else of the level before. When delta is odd the two searches step on
+// diagonals of opposite parities, so every test reads the other's last
+// level, e - 1, and either test can pass first (D = 2e - 1). When delta is
+// even they step on the same diagonals, and a test that reads the other's
+// position from two levels back, e - 2, could pass only with D <= 2e - 2,
+// when the searches would have met a level earlier: it never passes. That
+// is the reverse test when delta > 0 (the forward step on j = k + delta is
+// after step k) and the forward test when delta <= 0 (the reverse step on k
+// is at step k - delta, or just after the forward one when delta is 0).
+inline int meeting_tests(index delta) {
+  if (delta % 2 != 0)
+    return forward_test | reverse_test;
+  return delta > 0 ? forward_test : reverse_test;
 }
 
 // The steps on diagonals first, first + 2, ... up to last: the search's
@@ -449,8 +476,7 @@ meeting take_level(search_frame& s, index e) {
   const index reverse_low = std::max(-e, -s.m);
   const index reverse_high = std::min(e, s.n);
   // Until the two searches' diagonals overlap no test can pass.
-  const int tested =
-      s.delta <= 2 * e && -s.delta <= 2 * e ? forward_test | reverse_test : 0;
+  const int tested = s.delta <= 2 * e && -s.delta <= 2 * e ? s.tests : 0;
   const index both_low = std::max(forward_low, reverse_low);
   const index both_high = std::min(forward_high, reverse_high);
   meeting met;
@@ -491,21 +517,54 @@ inline void prepare_level(search_frame& s, index e) {
   }
 }
 
+// prepare_level for a whole level, e <= n and e <= m, whose diagonals and
+// their neighbours are all inside the region's -n - 1..m + 1: both ends of
+// the unreached ones move out.
+inline void prepare_whole_level(search_frame& s, index e) {
+  assert(s.unreached_low > -s.n - 1 && s.unreached_high < s.m + 1);
+  grow_sentinel_zone(s, e);
+  --s.unreached_low;
+  s.forward[s.unreached_low] = forward_unreached;
+  s.reverse[s.unreached_low] = reverse_unreached;
+  ++s.unreached_high;
+  s.forward[s.unreached_high] = forward_unreached;
+  s.reverse[s.unreached_high] = reverse_unreached;
+}
+
 // The levels after e up to `last`, each of them whole: both searches step
-// on every diagonal from -e to e and both test. One stretch a level, in one
-// loop; e ends at the meeting level or at `last`.
-template <int way>
+// on every diagonal from -e to e and make the tests of `tests`. One stretch
+// a level, in one loop; e ends at the meeting level or at `last`.
+template <int way, int tests>
 meeting take_whole_levels(search_frame& s, index& e, index last) {
-  constexpr int form =
-      forward_steps | forward_test | reverse_steps | reverse_test | way;
+  constexpr int form = forward_steps | reverse_steps | tests | way;
   while (e < last) {
     ++e;
-    prepare_level(s, e);
+    prepare_whole_level(s, e);
     const meeting met = take_inner_steps<form>(s, -e, e);
     if (met != no_meeting)
       return met;
   }
   return no_meeting;
+}
+
+// take_whole_levels in the form for the search's way and `tests`.
+template <int way>
+meeting take_whole_levels(search_frame& s, index& e, index last, int tests) {
+  switch (tests) {
+  case 0:
+    return take_whole_levels<way, 0>(s, e, last);
+  case forward_test:
+    return take_whole_levels<way, forward_test>(s, e, last);
+  case reverse_test:
+    return take_whole_levels<way, reverse_test>(s, e, last);
+  default:
+    return take_whole_levels<way, forward_test | reverse_test>(s, e, last);
+  }
+}
+meeting take_whole_levels(search_frame& s, index& e, index last, int tests) {
+  return s.snakes == four_at_once
+             ? take_whole_levels<four_at_once>(s, e, last, tests)
+             : take_whole_levels<one_by_one>(s, e, last, tests);
 }
 
 }  // namespace
@@ -576,10 +635,14 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
                  copied.sentinel1,
                  copied.sentinel2,
                  one_by_one,
+                 meeting_tests(m - n),
                  0,
                  0};
-  s.f1[s.a] = s.f1[s.c + 1] = s.sentinel1;
-  s.f2[s.b] = s.f2[s.d + 1] = s.sentinel2;
+  s.before1 = s.f1 + s.a;
+  s.after1 = s.f1 + s.c + 1;
+  s.before2 = s.f2 + s.b;
+  s.after2 = s.f2 + s.d + 1;
+  grow_sentinel_zone(s, 0);
   if (memory.chosen_following == snake_following::four_at_once) {
     s.snakes = four_at_once;
   }
@@ -608,33 +671,34 @@ std::int16_t find_middle_snake(sentence_number a, sentence_number b,
     s.entry = s.c;
     s.x = x0;
   }
-  // Levels are whole from the one whose diagonals reach delta on to the
-  // last one inside the region on both sides.
-  const index whole_first = (std::max(s.delta, -s.delta) + 1) / 2;
+  // Levels are whole, both searches stepping on every diagonal from -e to
+  // e, up to the last one inside the region on both sides; the tests start
+  // at the level whose diagonals reach delta.
+  const index tested_first = (std::max(s.delta, -s.delta) + 1) / 2;
   const index whole_last = std::min(s.n, s.m);
+  const bool sampled = memory.chosen_following == snake_following::as_sampled;
   index e = 0;
   while (met == no_meeting) {
-    if (e + 1 >= whole_first && e + 1 <= whole_last) {
-      // Up to the level at which the way of following snakes is chosen.
-      const index last =
-          memory.chosen_following == snake_following::as_sampled &&
-                  e < level_to_sample
-              ? std::min(whole_last, level_to_sample - 1)
-              : whole_last;
-      if (last > e) {
-        met = s.snakes == four_at_once
-                  ? take_whole_levels<four_at_once>(s, e, last)
-                  : take_whole_levels<one_by_one>(s, e, last);
-        continue;
+    // The sample reads only the region, which no level changes: taken
+    // before the level's preparation as well as after it.
+    if (e + 1 == level_to_sample && sampled && four_at_once_pays(s))
+      s.snakes = four_at_once;
+    if (e + 1 <= whole_last) {
+      // Up to the level before the one at which the way of following snakes
+      // is chosen, and to the last one without tests.
+      index last = whole_last;
+      if (sampled && e + 1 < level_to_sample)
+        last = std::min(last, level_to_sample - 1);
+      if (e + 1 < tested_first) {
+        last = std::min(last, tested_first - 1);
+        met = take_whole_levels(s, e, last, 0);
+      } else {
+        met = take_whole_levels(s, e, last, s.tests);
       }
+      continue;
     }
     ++e;
     prepare_level(s, e);
-    if (e == level_to_sample &&
-        memory.chosen_following == snake_following::as_sampled &&
-        four_at_once_pays(s)) {
-      s.snakes = four_at_once;
-    }
     met = take_level(s, e);
   }
   // The sentinel zones past the region, back to the sentences they covered.

@@ -143,6 +143,12 @@ class rules_model {
             forward_high = k;
           }
           if (reverse_low <= k && k <= reverse_high && x >= read(reverse, k)) {
+            // With delta even, the reverse step on k comes later in the
+            // level when delta <= 0: this test reads the reverse search's
+            // position from two levels back, which the search relies on
+            // never being reached.
+            EXPECT_FALSE(delta % 2 == 0 && delta <= 0)
+                << "forward test against a reverse position of level e - 2";
             return result(e, x - length, y - length, x, y);
           }
         }
@@ -169,6 +175,9 @@ class rules_model {
             reverse_high = j;
           }
           if (forward_low <= j && j <= forward_high && read(forward, j) >= x) {
+            // Likewise the forward step on j comes later when delta > 0.
+            EXPECT_FALSE(delta % 2 == 0 && delta > 0)
+                << "reverse test against a forward position of level e - 2";
             return result(e, x, y, x + length, y + length);
           }
         }
