@@ -306,8 +306,9 @@ inline bool last_separator_within(const separator_map& map, std::size_t p,
 // The common case: words one space apart stand in the sentence as they go
 // out, so each line is the one stretch from its first word to the last
 // word that ends by the last column, the last separator within reach, and
-// the word after it starts the next line. `length` is the sentence's, and
-// `stop` where its last word ends. Returns the column.
+// the word after it starts the next line. `readable` is how many bytes from
+// the sentence's start may be read, and `stop` where its last word ends.
+// Returns the column.
 template <typename form_type, typename sink>
 inline __attribute__((always_inline)) int lay_out_single_spaced(
     const char* sentence, std::size_t stop, std::size_t readable,
@@ -316,7 +317,7 @@ inline __attribute__((always_inline)) int lay_out_single_spaced(
   // The bytes that a line's words may take from its start: the first word
   // must end one byte short of that, as a space before it is counted but
   // not sent.
-  const std::size_t line_bytes =
+  const std::size_t line_room =
       static_cast<std::size_t>(width > indentation ? width - indentation : 0);
   std::size_t p = 0;  // the next word's first byte
   // 1 when a line end was just sent for the word at p: it goes on the new
@@ -326,9 +327,9 @@ inline __attribute__((always_inline)) int lay_out_single_spaced(
     std::size_t end = 0;  // the end of the line's last word
     bool whole_line;
     if (col == indentation) {
-      const std::size_t limit = p + line_bytes < stop ? p + line_bytes : stop;
+      const std::size_t limit = p + line_room < stop ? p + line_room : stop;
       whole_line = last_separator_within(map, p, limit, &end) &&
-                   (end < p + line_bytes || first_separator_from(map, p) < end);
+                   (end < p + line_room || first_separator_from(map, p) < end);
     } else {
       // Words after a space: each fits when it ends within `room`.
       const int room = width - col - 1;
