@@ -170,23 +170,25 @@ constexpr int bitmap_words = (sentence_buffer_size + 63) / 64;
 #if defined(__SSE2__)
 // What a sentence's 16-byte pieces show, piece by piece: its word bytes, as
 // bits, and the lowest byte seen so far, so that whether any separator is
-// not a space (a byte below 32: the pieces hold no 0) is asked once, at the
-// sentence's end.
+// not a space is asked once, at the sentence's end.
 class separator_scan {
  public:
   unsigned word_bytes16(const unsigned char* at) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    lowest_ = _mm_min_epu8(lowest_, v);
     // Adding 95 with saturation takes the word bytes, 33 to 255, to 128 or
     // more and the separators, 0 to 32, to 127 or less: one instruction
-    // for what took three compares.
-    const __m128i lifted = _mm_adds_epu8(v, _mm_set1_epi8(95));
+    // for what took three compares. Below a space's 127 then lie only the
+    // bytes 1 to 31 (the pieces hold no 0), so the lowest byte is kept as
+    // it is lifted.
+    const __m128i lifted =
+        _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+                      _mm_set1_epi8(95));
+    lowest_ = _mm_min_epu8(lowest_, lifted);
     return static_cast<unsigned>(_mm_movemask_epi8(lifted));
   }
   bool only_spaces() const {
-    const __m128i below_space =
-        _mm_cmpeq_epi8(_mm_min_epu8(lowest_, _mm_set1_epi8(31)), lowest_);
-    return _mm_movemask_epi8(below_space) == 0;
+    // Every byte at 127 or more: one more takes each to 128 or more.
+    const __m128i up = _mm_adds_epu8(lowest_, _mm_set1_epi8(1));
+    return _mm_movemask_epi8(up) == 0xffff;
   }
 
  private:
@@ -544,6 +546,13 @@ __attribute__((noinline)) void lay_out_unmarked_as_asked(const char* sentence,
   lay_out_unmarked<layout_form, sink>(sentence, readable, asked_form());
 }
 
+// The form of a file's listing, out of line: within layout_sentence, the
+// registers that it saves were saved for a line end too.
+__attribute__((noinline)) void lay_out_wide(const char* sentence,
+                                            std::size_t readable) {
+  lay_out_unmarked<wide_form, into_block>(sentence, readable, wide_form());
+}
+
 }  // namespace
 
 void start_layout() {
@@ -579,7 +588,7 @@ void layout_sentence(const char* sentence, std::size_t readable) {
   } else if (options.one_per_line) {
     lay_out_unmarked_as_asked<into_block>(sentence, readable);
   } else {
-    lay_out_unmarked<wide_form, into_block>(sentence, readable, wide_form());
+    lay_out_wide(sentence, readable);
   }
 }
 
