@@ -188,8 +188,10 @@ void copy_region(index a, index b, index c, index d) {
 void restore_copy(const fingerprint* from, index first, index last,
                   index origin, index low, index high) {
   high = std::min(high, origin + last - first);
-  for (index i = low; i <= high; ++i)
-    memory.padded[i] = from[i - origin + first];
+  if (high >= low) {
+    std::copy(from + (low - origin + first), from + (high - origin + first + 1),
+              memory.padded + low);
+  }
 }
 
 // Makes room for the steps of level e: past c, d forwards and below a, b
