@@ -217,14 +217,21 @@ def remove_outputs(*paths):
 
 
 def time_rounds(rounds, run_kesta, diff, run_other, listing, err, diff_out,
-                diff_err, fresh_outputs=False):
+                diff_err, fresh_outputs=False, min_seconds=0.0,
+                most_rounds=0):
     """Runs kesta, diff and the other build (if any) once a round, each
-    round in another order. Returns kesta's and diff's times, the rounds'
-    kesta/diff ratios and, with another build, its ratios to diff and
-    kesta's to it. With fresh_outputs, every run writes new files: the
-    last run's are removed first, untimed."""
+    round in another order: `rounds` rounds, and more, up to most_rounds,
+    until the timed runs have taken min_seconds. Returns kesta's and diff's
+    times, the rounds' kesta/diff ratios and, with another build, its
+    ratios to diff and kesta's to it. With fresh_outputs, every run writes
+    new files: the last run's are removed first, untimed."""
     ktimes, dtimes, ratios, oratios, koratios = [], [], [], [], []
-    for r in range(rounds):
+    # A pair of short runs is measured in many rounds, so that its median
+    # holds still from one full run to the next; when to stop goes by the
+    # time taken alone, never by the figures.
+    timed = 0.0
+    r = 0
+    while r < rounds or (timed < min_seconds and r < most_rounds):
         if fresh_outputs:
             remove_outputs(listing, err, diff_out, diff_err,
                            listing + ".other")
@@ -244,6 +251,8 @@ def time_rounds(rounds, run_kesta, diff, run_other, listing, err, diff_out,
                 t[1], _ = spawn(diff, diff_out, diff_err)
             else:
                 t[2], _ = spawn(run_other, listing + ".other", err)
+        timed += sum(t)
+        r += 1
         ktimes.append(t[0])
         dtimes.append(t[1])
         ratios.append(t[0] / t[1])
@@ -281,7 +290,8 @@ def listing_and_rounds(args, name, saved_as, run_kesta, diff, other, work,
         run_other = [other] + run_kesta[1:]
         spawn(run_other, listing + ".other", err)
     return time_rounds(args.rounds, run_kesta, diff, run_other, listing, err,
-                       diff_out, diff_err, fresh_outputs)
+                       diff_out, diff_err, fresh_outputs, args.min_seconds,
+                       args.most_rounds)
 
 
 def empty_line(args, kesta, other, work, failures):
@@ -312,10 +322,10 @@ def empty_line(args, kesta, other, work, failures):
             instructions = "; instructions %d against diff's %d" % (
                 mine["total"], theirs["total"])
     line = ("\nempty pair: kesta %.2f ms, diff %.2f ms, ratio %.2f (target at "
-            "most %.2f, not in the median): %s%s" %
+            "most %.2f, not in the median): %s; %d rounds%s" %
             (statistics.median(ktimes) * 1000, statistics.median(dtimes) * 1000,
              ratio, MOST_EMPTY, "met" if ratio <= MOST_EMPTY else "MISSED",
-             instructions))
+             len(ratios), instructions))
     if other:
         line += "; other %.2f, kesta/other %.3f" % (
             statistics.median(oratios), statistics.median(koratios))
@@ -329,6 +339,11 @@ def main():
     parser.add_argument("--work", required=True, help="folder for documents")
     parser.add_argument("--rounds", type=int, default=9,
                         help="0: only write the listings (--save-listings)")
+    parser.add_argument("--min-seconds", type=float, default=1.0,
+                        help="more rounds on a pair until its timed runs "
+                        "have taken this long")
+    parser.add_argument("--most-rounds", type=int, default=501,
+                        help="no more rounds than this for --min-seconds")
     parser.add_argument("--only", help="run the pairs whose name has this")
     parser.add_argument("--no-callgrind", action="store_true")
     parser.add_argument("--kesta-args", default="",
@@ -351,12 +366,15 @@ def main():
         pairs = [p for p in pairs if args.only in p[0]]
 
     print("\n".join(machine_lines()))
-    print("rounds: %d, kesta and diff interleaved; ratio = median of the "
-          "rounds' kesta/diff wall times" % args.rounds)
+    print("rounds: at least %d, and more, up to %d, until a pair's timed "
+          "runs have taken %.1f s;\nkesta and diff interleaved; ratio = "
+          "median of the rounds' kesta/diff wall times"
+          % (args.rounds, max(args.rounds, args.most_rounds),
+             args.min_seconds))
     header = ("%-16s %11s %9s %-7s %8s %8s %6s %6s %10s %7s %7s %7s %s" %
               ("pair", "sentences", "bytes", "diff", "kesta ms", "diff ms",
                "ratio", "RSS KB", "searched", "Ir/step",
-               "Ir/B rd", "Ir/B ls", "target"))
+               "Ir/B rd", "Ir/B ls", "target") + " rounds")
     if other:
         header += "   other  kesta/other"
     print(header)
@@ -421,6 +439,7 @@ def main():
                               statistics.median(dtimes) * 1000, ratio,
                               rss, searched, per_step, per_read,
                               per_list, "met" if met else "MISSED"))
+        line += " %6d" % len(ratios)
         if other:
             line += " %6.2f %12.3f" % (statistics.median(oratios),
                                        statistics.median(koratios))
