@@ -97,21 +97,26 @@ inline fingerprint pair_sum(__m128i a, __m128i b) {
   return add_lanes(_mm_add_epi32(block_lanes<16>(a), block_lanes<0>(b)));
 }
 
-// 16807^r, and 16807^-(16 - r), for runs of r bytes.
+// 16807^r, and 16807^-(width - r), for runs of r bytes of a stretch of
+// `width`: one block (16) or two (32).
+template <int width>
 struct run_powers {
-  fingerprint up[17], down[17];
+  fingerprint up[width + 1], down[width + 1];
 };
-constexpr run_powers make_run_powers() {
-  run_powers p{};
-  for (int r = 0; r <= 16; ++r) {
+template <int width>
+constexpr run_powers<width> make_run_powers() {
+  run_powers<width> p{};
+  for (int r = 0; r <= width; ++r) {
     p.up[r] = power(r);
     p.down[r] = 1u;
-    for (int i = 0; i < 16 - r; ++i)
+    for (int i = 0; i < width - r; ++i)
       p.down[r] *= inverse(multiplier);
   }
   return p;
 }
-inline constexpr run_powers run_power = make_run_powers();
+inline constexpr run_powers<16> run_power = make_run_powers<16>();
+inline constexpr run_powers<32> pair_run_power = make_run_powers<32>();
+
 inline constexpr unsigned char run_keep[32] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -125,22 +130,6 @@ inline fingerprint add_run(fingerprint h, __m128i v, int run) {
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(run_keep + 16 - run)));
   return h * run_power.up[run] + block_sum(kept) * run_power.down[run];
 }
-
-// 16807^r, and 16807^-(32 - r), for runs of r bytes taken from two blocks.
-struct pair_run_powers {
-  fingerprint up[33], down[33];
-};
-constexpr pair_run_powers make_pair_run_powers() {
-  pair_run_powers p{};
-  for (int r = 0; r <= 32; ++r) {
-    p.up[r] = power(r);
-    p.down[r] = 1u;
-    for (int i = 0; i < 32 - r; ++i)
-      p.down[r] *= inverse(multiplier);
-  }
-  return p;
-}
-inline constexpr pair_run_powers pair_run_power = make_pair_run_powers();
 
 // The first `run` bytes (16 to 32) of `a` and then `b` added to h, with one
 // sum across the lanes for both blocks, as add_run does for one.
