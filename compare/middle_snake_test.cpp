@@ -204,6 +204,11 @@ class rules_model {
   }
 };
 
+// Every way the search may follow snakes.
+constexpr snake_following ways[] = {snake_following::as_sampled,
+                                    snake_following::one_by_one,
+                                    snake_following::four_at_once};
+
 // The search's short paths must not change a thing: the same meeting level
 // and snake as the rules taken one by one, on random regions of
 // random documents, each searched with snakes followed as sampled, one pair
@@ -213,9 +218,6 @@ class rules_model {
 // where the search has to look harder for sentinels that equal nothing on
 // the other side.
 TEST(MiddleSnakeTest, FollowsTheRulesStepByStepOnRandomRegions) {
-  static const snake_following ways[] = {snake_following::as_sampled,
-                                         snake_following::one_by_one,
-                                         snake_following::four_at_once};
   std::mt19937 random(16300);
   rules_model model;
   for (int trial = 0; trial < 1500; ++trial) {
@@ -273,9 +275,6 @@ TEST(MiddleSnakeTest, FollowsTheRulesStepByStepOnRandomRegions) {
 // search of a part alone does: what one search leaves behind must not change
 // the next one's result.
 TEST(MiddleSnakeTest, PartsSearchedInTheAlignmentsOrderFollowTheRules) {
-  static const snake_following ways[] = {snake_following::as_sampled,
-                                         snake_following::one_by_one,
-                                         snake_following::four_at_once};
   std::mt19937 random(2718);
   rules_model model;
   int searches = 0;

@@ -191,82 +191,86 @@ TEST_F(ReportTest, ListAllAddsTheUnchangedRuns) {
             report(five_runs));
 }
 
+// A table row: the documents, the runs found, the options, and the
+// listing expected.
+struct listing_case {
+  const char* name;
+  const char* f1;
+  const char* f2;
+  std::vector<match_run> runs;
+  run_options given;
+  const char* expected;
+};
+
 TEST_F(ReportTest, NamesEntriesByTheSentencesOfF1) {
   const char* const three = "Alpha one.  Beta two.  Gamma three.\n";
-  static const struct {
-    const char* name;
-    const char* f1;
-    const char* f2;
-    std::vector<match_run> runs;
-    int list_all;
-    const char* expected;
-  } cases[] = {
+  static const listing_case cases[] = {
       {"sentences added at the start",
        "Beta two.  Gamma three.\n",
        three,
        {{1, 1, 0, 0}, {1, 2, 2, 3}},
-       0,
+       {0, 0, 0},
        "\nInserted before sentence 1\n   Alpha one.\n"},
       {"sentences added at the start of an empty document",
        "",
        three,
        {{1, 1, 0, 0}, {1, 4, 0, 3}},
-       0,
+       {0, 0, 0},
        "\nInserted before sentence 1\n"
        "   Alpha one.  Beta two.  Gamma three.\n"},
       {"sentences removed from the end",
        three,
        "Alpha one.\n",
        {{1, 1, 1, 1}, {4, 2, 3, 1}},
-       0,
+       {0, 0, 0},
        "\nDeleted sentences 2-3\n   Beta two.  Gamma three.\n"},
       {"sentences added at the end",
        "Alpha one.\n",
        three,
        {{1, 1, 1, 1}, {2, 4, 1, 3}},
-       0,
+       {0, 0, 0},
        "\nInserted after sentence 1\n   Beta two.  Gamma three.\n"},
       {"all sentences changed",
        "Old one.  Old two.\n",
        "New one.\n",
        {{1, 1, 0, 0}, {3, 2, 2, 1}},
-       0,
+       {0, 0, 0},
        "\nChanged sentences 1-2\n   Old one.  Old two.\nTo\n   New one.\n"},
       {"identical documents",
        three,
        three,
        {{1, 1, 3, 3}, {4, 4, 3, 3}},
-       0,
+       {0, 0, 0},
        ""},
       {"identical documents with -a",
        three,
        three,
        {{1, 1, 3, 3}, {4, 4, 3, 3}},
-       1,
+       {1, 0, 0},
        "\nUnchanged sentences 1-3\n   Alpha one.  Beta two.  Gamma three.\n"},
       {"identical one-sentence documents with -a",
        "Alpha one.\n",
        "Alpha one.\n",
        {{1, 1, 1, 1}, {2, 2, 1, 1}},
-       1,
+       {1, 0, 0},
        "\nUnchanged sentence 1\n   Alpha one.\n"},
       {"adjacent runs give only their unchanged entries",
        three,
        three,
        {{1, 1, 1, 1}, {2, 2, 3, 3}, {4, 4, 3, 3}},
-       1,
+       {1, 0, 0},
        "\nUnchanged sentence 1\n   Alpha one.\n"
        "\nUnchanged sentences 2-3\n   Beta two.  Gamma three.\n"},
       {"percent signs and bytes above 127 pass unchanged",
        "Alpha one.  We are 100% sure.\n",
        "Alpha one.  Caf\xe9 %s %d.\n",
        {{1, 1, 1, 1}, {3, 3, 2, 2}},
-       0,
+       {0, 0, 0},
        "\nChanged sentence 2\n   We are 100% sure.\nTo\n   Caf\xe9 %s %d.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    options.list_all = c.list_all;
+    options = c.given;
     load(c.f1, c.f2);
     EXPECT_EQ(as_file_bytes(c.expected), report(c.runs));
   }
@@ -312,17 +316,6 @@ TEST_F(ReportTest, HeadingsCarryNumbersOfEveryWidth) {
                     {10001, 10000, 10001, 10000},
                     {10002, 10002, 10001, 10001}}));
 }
-
-// A table row: the documents, the runs found, the options, and the
-// listing expected.
-struct listing_case {
-  const char* name;
-  const char* f1;
-  const char* f2;
-  std::vector<match_run> runs;
-  run_options given;
-  const char* expected;
-};
 
 TEST_F(ReportTest, BlankLineMarksAParagraphInsideARange) {
   static const listing_case cases[] = {
